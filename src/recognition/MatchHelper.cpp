@@ -1,0 +1,160 @@
+#include "recognition/MatchHelper.h"
+
+#include "recognition/TextUtil.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace {
+
+// Characters that never take part in a comparison of the text: brackets, money
+// signs, trademark signs and the punctuation banks sprinkle over labels.
+bool IsDroppedFromText(char16_t c)
+{
+    switch (c) {
+    case u'(':
+    case u')':
+    case u':':
+    case u'/':
+    case u'$':
+    case u'\u20AC':  // €
+    case u'\u00A3':  // £
+    case u'\u00A5':  // ¥
+    case u'\u00C2':  // Â, left over from UTF-8 read as a code page
+    case u'\u2122':  // ™
+    case u'\u00AE':  // ®
+    case u'*':
+    case u'&':
+    case u'\\':
+    case u'|':
+    case u'.':
+    case u'=':
+    case u'#':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString NormaliseText(const QString &s)
+{
+    QString t;
+    t.reserve(s.size());
+    for (QChar c : s) {
+        if (!IsDroppedFromText(c.unicode()))
+            t.append(c);
+    }
+    // «Payment Sent» must not read as a «PAYMENTSENT» keyword once blanks are gone.
+    static const QString paymentS = QStringLiteral("payment s");
+    if (t.contains(paymentS, Qt::CaseInsensitive))
+        t.replace(paymentS, QStringLiteral("payment_s"), Qt::CaseInsensitive);
+    t.remove(QLatin1Char(' '));
+    return RecognitionText::UpperCase(t);
+}
+
+// Splits an already normalised list text. Unquoted keywords run to the next comma;
+// a quoted part may hold commas and "" for one quote; characters after a closing
+// quote, up to the next comma, belong to the same keyword. Blanks and control
+// characters around a keyword are dropped. The empty text holds no keyword; two
+// commas in a row or a trailing comma make an empty one.
+QStringList SplitKeywords(const QString &list)
+{
+    QStringList keywords;
+    if (RecognitionText::TrimControls(QStringView(list)).isEmpty())
+        return keywords;
+    const qsizetype n = list.size();
+    qsizetype i = 0;
+    while (true) {
+        QString keyword;
+        bool sawQuoted = false;
+        // Position in keyword after the last quoted part: trimming stops there.
+        qsizetype quotedEnd = 0;
+        while (i < n && list[i] != QLatin1Char(',')) {
+            if (list[i] == QLatin1Char('"')) {
+                if (!sawQuoted)
+                    keyword = RecognitionText::TrimControls(keyword);
+                sawQuoted = true;
+                ++i;
+                while (i < n) {
+                    if (list[i] == QLatin1Char('"')) {
+                        if (i + 1 < n && list[i + 1] == QLatin1Char('"')) {
+                            keyword.append(QLatin1Char('"'));
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    keyword.append(list[i]);
+                    ++i;
+                }
+                quotedEnd = keyword.size();
+            } else {
+                keyword.append(list[i]);
+                ++i;
+            }
+        }
+        if (sawQuoted) {
+            // Quoted text is kept as written; only what lies outside is trimmed.
+            qsizetype e = keyword.size();
+            while (e > quotedEnd && keyword[e - 1].unicode() <= 0x20)
+                --e;
+            keyword.truncate(e);
+        } else {
+            keyword = RecognitionText::TrimControls(keyword);
+        }
+        keywords.append(keyword);
+        if (i >= n)
+            break;
+        ++i;  // the comma
+    }
+    return keywords;
+}
+
+QStringList NormaliseKeywordList(const QString &list)
+{
+    QString upper = RecognitionText::UpperCase(list);
+    upper.remove(QLatin1Char(' '));
+    upper.remove(QLatin1Char('.'));
+    return SplitKeywords(upper);
+}
+
+// The same few keyword lists are asked about for every transaction, so their
+// normalised form is kept. The cache is bounded, since lists may also come from
+// user input.
+const QStringList &KeywordsOf(const QString &list)
+{
+    thread_local QHash<QString, QStringList> cache;
+    auto it = cache.constFind(list);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 256)
+        cache.clear();
+    return *cache.insert(list, NormaliseKeywordList(list));
+}
+
+}  // namespace
+
+bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith)
+{
+    if (MatchesAsString.isEmpty())
+        return false;
+    const QStringList &keywords = KeywordsOf(MatchesAsString);
+    if (keywords.isEmpty())
+        return false;
+    const QString t = NormaliseText(s);
+    for (const QString &k : keywords) {
+        if (HasToBeExact) {
+            if (t == k)
+                return true;
+        } else if (!k.isEmpty()) {
+            if (HastoStartWith) {
+                if (t.startsWith(k))
+                    return true;
+            } else if (t.contains(k)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
