@@ -1,0 +1,303 @@
+#include "model/ParsedTransaction.h"
+
+#include "recognition/MatchHelper.h"
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// TParsedTransaction
+
+TParsedTransaction::TParsedTransaction() = default;
+
+TParsedTransaction::TParsedTransaction(TParsedAccount *anAccount)
+{
+    if (anAccount)
+        anAccount->AddTransaction(this);
+}
+
+TParsedTransaction::TParsedTransaction(const QString &anAccountLabel, const QString &aFileName)
+{
+    AssignAccount(anAccountLabel, aFileName);
+}
+
+TParsedTransaction::~TParsedTransaction()
+{
+    if (FAccount)
+        FAccount->RemoveTransaction(this);
+}
+
+void TParsedTransaction::SetDate(TDateTime value)
+{
+    FDate = value;
+    if (FInitiatedDate == 0)
+        FInitiatedDate = value;
+    SetTouched();
+    if (FAccount)
+        FAccount->UpdateMinMaxDateForTransaction(this);
+}
+
+void TParsedTransaction::SetAmountIn(double value)
+{
+    FAmountIn = value;
+    FAmountGiven = true;
+    SetTouched();
+}
+
+void TParsedTransaction::SetAmountOut(double value)
+{
+    FAmountOut = value;
+    FAmountGiven = true;
+    SetTouched();
+}
+
+void TParsedTransaction::SetAmount(double value)
+{
+    FAmountIn = 0;
+    FAmountOut = 0;
+    if (value <= 0)
+        FAmountOut = -value;
+    else
+        FAmountIn = value;
+    // -0.0 would otherwise survive as AmountOut and print as "-0".
+    if (FAmountOut == 0)
+        FAmountOut = 0;
+    FAmountGiven = true;
+    SetTouched();
+}
+
+void TParsedTransaction::SetRawCategory(const QString &value)
+{
+    FRawCategory = value;
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        FRawJustCategory = value;
+        FRawTag.clear();
+    } else {
+        FRawJustCategory = value.left(slash);
+        FRawTag = value.mid(slash);
+    }
+    FCategoryGiven = true;
+    SetTouched();
+}
+
+void TParsedTransaction::SetMemo(const QString &value)
+{
+    FMemo = value;
+    FMemoGiven = true;
+    SetTouched();
+}
+
+void TParsedTransaction::SetPayee(const QString &value)
+{
+    FPayee = value;
+    FMappedPayee = value;
+    SetTouched();
+}
+
+QString TParsedTransaction::Notes() const
+{
+    return (FMemo + QLatin1Char(' ') + FReference2).trimmed();
+}
+
+double TParsedTransaction::Price() const
+{
+    const double amount = Amount();
+    if (FPrice != 0 || FQuantity == 0 || amount == 0)
+        return FPrice;
+    const double raw = (std::fabs(amount) - std::fabs(FCommission)) / std::fabs(FQuantity);
+    // Four decimals, ties to the even digit.
+    return std::nearbyint(raw * 10000.0) / 10000.0;
+}
+
+double TParsedTransaction::SplitAmount() const
+{
+    if (FSplitParent)
+        return 0;
+    if (FSplitPart)
+        return FSplitAmount;
+    return Amount();
+}
+
+QString TParsedTransaction::AccountName() const { return FAccount ? FAccount->AccountName : QString(); }
+QString TParsedTransaction::AccountID() const { return FAccount ? FAccount->GetAccountID() : QString(); }
+QString TParsedTransaction::BankID() const { return FAccount ? FAccount->BankID : QString(); }
+QString TParsedTransaction::BranchID() const { return FAccount ? FAccount->BranchID : QString(); }
+QString TParsedTransaction::AccountRawType() const { return FAccount ? FAccount->AccountRawType : QString(); }
+QString TParsedTransaction::Currency() const { return FAccount ? FAccount->Currency : QString(); }
+QString TParsedTransaction::IntuBID() const { return FAccount ? FAccount->IntuBID : QString(); }
+QString TParsedTransaction::FinancialOrganization() const
+{
+    return FAccount ? FAccount->FinancialOrganization : QString();
+}
+QString TParsedTransaction::FinancialOrganizationID() const
+{
+    return FAccount ? FAccount->FinancialOrganizationID : QString();
+}
+QString TParsedTransaction::FileName() const { return FAccount ? FAccount->FileName : QString(); }
+std::uint8_t TParsedTransaction::AccountType() const { return FAccount ? FAccount->AccountType : std::uint8_t{atUndetermined}; }
+double TParsedTransaction::AccountBalance() const { return FAccount ? FAccount->Balance : 0.0; }
+
+QString TParsedTransaction::ParentAccountName() const
+{
+    return FAccount && FAccount->ParentAccount() ? FAccount->ParentAccount()->AccountName : QString();
+}
+
+QString TParsedTransaction::ParentAccountID() const
+{
+    return FAccount && FAccount->ParentAccount() ? FAccount->ParentAccount()->GetAccountID() : QString();
+}
+
+QString TParsedTransaction::ParentAccountType() const
+{
+    return FAccount && FAccount->ParentAccount() ? FAccount->ParentAccount()->AccountRawType : QString();
+}
+
+TParsedAccount *TParsedTransaction::AssignAccount(const QString &anAccountLabel, const QString &aFileName)
+{
+    TParsedAccount *account = TAccountRegistry::FindByLabel(anAccountLabel);
+    if (!account)
+        account = new TParsedAccount(aFileName);
+    return SwitchAccount(account);
+}
+
+TParsedAccount *TParsedTransaction::SwitchAccount(TParsedAccount *A)
+{
+    if (!A)
+        return nullptr;
+    if (FAccount != A) {
+        if (FAccount)
+            FAccount->RemoveTransaction(this);
+        A->AddTransaction(this);
+    }
+    SetTouched();
+    return A;
+}
+
+qint32 TParsedTransaction::AddSplitTransaction(TParsedTransaction *T)
+{
+    if (!T)
+        return -1;
+    FSplitParent = true;
+    T->FSplitPart = true;
+    FSplit.append(T);
+    return static_cast<qint32>(FSplit.size() - 1);
+}
+
+double TParsedTransaction::GetSplitAmounts(int part) const
+{
+    return part >= 0 && part < FSplit.size() ? FSplit[part]->SplitAmount() : 0.0;
+}
+
+QString TParsedTransaction::GetSplitCategory(int part) const
+{
+    return part >= 0 && part < FSplit.size() ? FSplit[part]->RawCategory() : QString();
+}
+
+qint32 TParsedTransaction::NeedReverse() const
+{
+    const QString s = (FMemo + FPayee).toUpper();
+    const double amount = Amount();
+    qint32 result = 0;
+    if (amount != 0 && std::fabs(amount) < 200 &&
+        TMatchHelper::Match(s, QStringLiteral("\"STARBUCKS\",\"DONALDS\",\"SHELL\",\"EXXO\""), false, false))
+        result = amount > 0 ? 1 : -1;
+    if (TMatchHelper::Match(s, QStringLiteral("\"PAYMENTTHANK\""), false, false)) {
+        if (amount < 0)
+            result = 1;
+        else if (amount > 0)
+            result = -1;
+    }
+    return result;
+}
+
+namespace {
+
+const QString &GenericPayeeLabels()
+{
+    static const QString labels = QStringLiteral(
+        "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\",\"DEBIT PIN PURCHASE\","
+        "\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\",\"OTHER DECREASE\","
+        "\"INCOMING WIRE TRANSFER\"");
+    return labels;
+}
+
+void CollapseDoubleBlanks(QString &s)
+{
+    const QString two(2, QLatin1Char(' '));
+    if (!s.contains(two))
+        return;
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c == QLatin1Char(' ') && !out.isEmpty() && out.back() == QLatin1Char(' '))
+            continue;
+        out.append(c);
+    }
+    s = out;
+}
+
+}  // namespace
+
+void TParsedTransaction::EnhanceMemo()
+{
+    const QString &labels = GenericPayeeLabels();
+    if (TMatchHelper::Match(FPayee, labels, true, true)) {
+        FPayee = FMemo;
+    } else if (TMatchHelper::Match(FPayee, labels, false, true) && !FMemo.isEmpty() && FPayee != FMemo) {
+        const QString old = FPayee;
+        FPayee = FMemo;
+        FMemo = FMemo + QLatin1Char(' ') + old;
+    } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, labels, false, true)) {
+        FMemo = FPayee + QLatin1Char(' ') + FMemo;
+    }
+    CollapseDoubleBlanks(FPayee);
+    CollapseDoubleBlanks(FMemo);
+}
+
+void TParsedTransaction::RegisterSecurityByName()
+{
+    const QString key = FSecurityName.toUpper().trimmed();
+    if (key.isEmpty())
+        return;
+    TSecurity *security = TSecurityRegistry::Find(key);
+    if (!security) {
+        security = TSecurityRegistry::Add(key);
+        security->ID = QString::number(TSecurityRegistry::Count());
+        security->TypeID = QStringLiteral("INTERNAL");
+        security->Name = FSecurityName;
+        if (!FTicker.isEmpty())
+            security->Ticker = FTicker;
+    } else if (!FTicker.isEmpty()) {
+        security->Ticker = FTicker;
+    } else {
+        FTicker = security->Ticker;
+    }
+    FSecurityID = security->ID;
+    FSecurityType = security->TypeID;
+}
+
+void TParsedTransaction::PopulateSecurityByName()
+{
+    if (!TSecurityRegistry::Exists())
+        return;
+    if (FSecurityName.isEmpty()) {
+        FSecurityID.clear();
+        FSecurityType.clear();
+        return;
+    }
+    if (const TSecurity *security = TSecurityRegistry::Find(FSecurityName.toUpper().trimmed())) {
+        FSecurityID = security->ID;
+        FSecurityType = security->TypeID;
+        FTicker = security->Ticker;
+    }
+}
+
+void TParsedTransaction::PopulateSecurityById()
+{
+    if (!TSecurityRegistry::Exists() || FSecurityID.isEmpty())
+        return;
+    if (const TSecurity *security = TSecurityRegistry::Find(FSecurityType + QLatin1Char(':') + FSecurityID)) {
+        FSecurityName = security->Name;
+        FTicker = security->Ticker;
+    }
+}
