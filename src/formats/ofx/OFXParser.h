@@ -14,5 +14,103 @@ public:
     // --- end of reading ---
 
     // --- writing ---
+    // The writer appends the lines of an OFX 1.02 SGML document to a caller's list;
+    // the caller orders the blocks and encodes the lines. Settings are process-wide
+    // and keep their last value.
+
+    // Target profiles, in the order FillOFXVersions lists them.
+    enum TOFXProfile : int {
+        ofxRegular = 0,
+        ofxQBOnline,
+        ofxYNAB,
+        ofxIBank,
+        ofxAriett,
+        ofxMSMoney99,
+        ofxGoDaddyOutright,
+        ofxPeachTree,
+        ofxDominioContabil,
+        ofxXero,
+        ofxSimplyAccounting,
+        ofxProfileCount
+    };
+
+    static void FillOFXVersions(QStringList &list);
+    static void FillQFXVersions(QStringList &list);
+    static void FillOFXEncoding(QStringList &list);
+
+    static void SetEncoding(const QString &encoding);
+    static QString GetEncoding();
+    static void SetOFXVersion(int OFXVersion);
+    static int GetOFXVersion();
+    static void SetQFXVersion(int QFXVersion);
+    static int GetQFXVersion();
+    static void SetDefaultCurrency(const QString &s);
+    static QString GetDefaultCurrency();
+    static void SetForceCurrency(bool Force, const QString &Currency);
+    static bool GetForceCurrency();
+    static void SetDefaultBankID(const QString &s);
+    static QString GetDefaultBankID();
+    static void SetDefaultAccountID(const QString &s);
+    static QString GetDefaultAccountID();
+    static void SetDefaultAccountType(const QString &s);
+    static QString GetDefaultAccountType();
+    static void SetBranchID(const QString &value);
+    static QString GetBranchID();
+    static void SetKeepAsInSource(bool value);
+    static bool GetKeepAsInSource();
+    static void SetCloseAllTags(bool value);
+    static bool GetCloseAllTags();
+    static void SetBalance(double value);
+    static double GetBalance();
+    static bool GetBalanceSet();
+    static void MakeSplitTransactionsSeparate(bool value);
+    static bool GetSplitTransactionsSeparate();
+    static void SetNonNumericChecks(bool value);
+    static bool GetNonNumericChecks();
+    static void SetSwitchPayeeDescription(bool value);
+    static bool GetSwitchPayeeDescription();
+    static void SetAddDescriptionToPayee(bool value);
+    static bool GetAddDescriptionToPayee();
+    static void SetPayeeMemoDuplicate(bool Value);
+    static bool GetPayeeMemoDuplicate();
+    // The limit always becomes limit; value does not switch the limit off.
+    static void SetLimitMemo(bool value, int limit);
+    static int GetLimitMemo();
+    static void SetGenerateUniqueReference(bool value);
+    static bool GetGenerateUniqueReference();
+    static void SetDeterministicReference(bool value);
+    static bool GetDeterministicReference();
+    // How many time-stamped references this run has generated.
+    static quint64 GetReferenceCounter();
+
+    // The profile whose recorded index is the stored target profile, or -1.
+    static int CurrentProfile();
+
+    static void AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value, bool CloseThisTag);
+    // INTUBID is accepted and not written. Also starts a new document: repeated
+    // deterministic references are counted per document.
+    static void AddOFXHeader(QStringList &OFXLines, const QString &INTUBID);
+    static void AddAccountTypeHeader(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountTypeFooter(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountFooter(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddOFXFooter(QStringList &OFXLines);
+
+    static QString OFXDateToStr(TDateTime d, const QString &ADateFormat);
+    static QString OFXDateToStrShort(TDateTime d);
+    static QString NormalizeASCII(const QString &s);
+    // An amount with two decimals, "." as decimal mark and no grouping, rounded
+    // the way its shortest decimal text reads (2.675 gives "2.68").
+    static QString FormatAmount(double value);
+
+    static void AddTransaction(QStringList &OFXLines, TParsedTransaction *T);
+    static void TransactionItemToOFX(QStringList &OFXLines, const QString &OFXType, const QString &OFXValue);
+    static QString GetInvestmentAction(const QString &RawAction);
+    // Null entries are skipped.
+    static void OFXSecurities(QStringList &OFXLines, const QList<TSecurity *> &LSecurities);
+
+    // Every writer setting, the recorded profile indexes, the reference counter
+    // and the per-document reference memory back to their initial state (tests).
+    static void ResetWriterSettings();
     // --- end of writing ---
 };

@@ -1,0 +1,579 @@
+#include "app/view/ParsedTransactionView.h"
+
+#include "platform/DateTime.h"
+#include "platform/Locale.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Every column kind the grid knows a title for; the grid shows the first 27.
+enum TColumnKind : int {
+    ckRow,
+    ckDate,
+    ckAmount,
+    ckDeposit,
+    ckWithdrawal,
+    ckName,
+    ckMemo,
+    ckDocNum,
+    ckReference,
+    ckCurrency,
+    ckBankID,
+    ckTransType,
+    ckAccountType,
+    ckAccountNum,
+    ckBalance,
+    ckSplit1,
+    ckSplitCategory1,
+    ckSplit2,
+    ckSplitCategory2,
+    ckSplit3,
+    ckSplitCategory3,
+    ckSplit4,
+    ckSplitCategory4,
+    ckSplit5,
+    ckSplitCategory5,
+    ckSplit6,
+    ckSplitCategory6,
+    // Kinds without a column in this grid; their titles are still translatable
+    // and some belong to the right-aligned titles.
+    ckAccountName,
+    ckIn,
+    ckOut,
+    ckNotes,
+    ckFileName,
+    ckUniqueTransID,
+    ckCleared,
+    ckAddress,
+    ckCategory,
+    ckReimburse,
+    ckInvestmentAction,
+    ckSecurityName,
+    ckPrice,
+    ckQuantity,
+    ckCommission,
+    ckDebit,
+    ckCredit,
+    ckKindCount
+};
+
+constexpr int kGridColumns = ckSplitCategory6 + 1;
+
+struct TKindInfo
+{
+    const char *title;
+    int key;
+    int secondKey;
+};
+
+const std::array<TKindInfo, ckKindCount> kKinds = {{
+    {"Row #", 10017, 0},
+    {"Date", 10019, 0},
+    {"Amount", 10022, 0},
+    {"Deposit", 10424, 0},
+    {"Withdrawal", 10425, 0},
+    {"Name", 10426, 0},
+    {"Memo", 10073, 0},
+    {"Doc #", 10062, 0},
+    {"Reference", 0, 0},
+    {"Currency", 10069, 0},
+    {"Bank ID", 10071, 0},
+    {"DEBIT/CREDIT", 10064, 0},
+    {"Account Type", 10070, 0},
+    {"Account #", 10067, 0},
+    {"Balance", 10068, 0},
+    {"Split 1", 10428, 0},
+    {"Split Category 1", 0, 0},
+    {"Split 2", 10429, 0},
+    {"Split Category 2", 0, 0},
+    {"Split 3", 10430, 0},
+    {"Split Category 3", 0, 0},
+    {"Split 4", 10431, 0},
+    {"Split Category 4", 0, 0},
+    {"Split 5", 0, 0},
+    {"Split Category 5", 0, 0},
+    {"Split 6", 0, 0},
+    {"Split Category 6", 0, 0},
+    {"Account Name", 10018, 0},
+    {"In", 10020, 0},
+    {"Out", 10021, 0},
+    {"Notes", 10023, 0},
+    {"FileName", 10052, 0},
+    {"Unique Trans. ID", 10053, 10427},
+    {"Cleared", 10074, 0},
+    {"Address", 10075, 0},
+    {"Category", 10076, 0},
+    {"Reimburse", 10077, 0},
+    {"Investment Action", 10078, 0},
+    {"Security Name", 10079, 0},
+    {"Price", 10080, 0},
+    {"Quantity of Shares", 10081, 0},
+    {"Commission", 10082, 0},
+    {"Debit", 0, 0},
+    {"Credit", 0, 0},
+}};
+
+const TColumnKind kRightKinds[] = {
+    ckRow,        ckDebit,      ckCredit,   ckAmount,  ckPrice,   ckQuantity, ckCommission, ckWithdrawal,
+    ckDeposit,    ckBalance,    ckSplit1,   ckSplit2,  ckSplit3,  ckSplit4,   ckSplit5,     ckSplit6,
+};
+
+struct TPatterns
+{
+    QString date;
+    QString amount;
+    QString price;
+    QString quantity;
+};
+
+TPatterns DefaultViewPatterns()
+{
+    return {QStringLiteral("yyyy-mmm-dd"), QStringLiteral(",0.00;-,0.00"), QStringLiteral(",0.000000;-,0.000000"),
+            QStringLiteral(",0.000000;-,0.000000")};
+}
+
+TPatterns DefaultOutputPatterns()
+{
+    return {QStringLiteral("mm/dd/yyyy"), QStringLiteral("0.00;-0.00"), QStringLiteral("0.000000;-0.000000"),
+            QStringLiteral("0.000000;-0.000000")};
+}
+
+struct TViewState
+{
+    std::array<QString, ckKindCount> titles = DefaultTitles();
+    bool built = false;
+    QStringList header;
+    QStringList rightColumns;
+    // Column kind of each grid position.
+    QList<TColumnKind> columns;
+    TPatterns view = DefaultViewPatterns();
+    TPatterns output = DefaultOutputPatterns();
+    TPatterns current = DefaultViewPatterns();
+
+    static std::array<QString, ckKindCount> DefaultTitles()
+    {
+        std::array<QString, ckKindCount> t;
+        for (int k = 0; k < ckKindCount; ++k)
+            t[k] = QString::fromLatin1(kKinds[k].title);
+        return t;
+    }
+};
+
+TViewState &State()
+{
+    static TViewState state;
+    return state;
+}
+
+void EnsureBuilt()
+{
+    auto &st = State();
+    if (st.built)
+        return;
+    st.header.clear();
+    st.columns.clear();
+    for (int k = 0; k < kGridColumns; ++k) {
+        st.header << st.titles[k];
+        st.columns << static_cast<TColumnKind>(k);
+    }
+    st.rightColumns.clear();
+    for (TColumnKind k : kRightKinds)
+        st.rightColumns << st.titles[k];
+    st.built = true;
+}
+
+// The decimal digits of |value| rounded to `decimals` places the way its shortest
+// round-trip decimal text reads (half away from zero), so 2.675 rounds to 2.68
+// although the binary double lies just below it.
+struct TRounded
+{
+    bool negative = false;
+    std::string whole;     // no leading zeros, "0" for zero
+    std::string fraction;  // exactly `decimals` digits
+    bool IsZero() const { return whole == "0" && fraction.find_first_not_of('0') == std::string::npos; }
+};
+
+TRounded RoundDecimal(double value, int decimals)
+{
+    TRounded r;
+    r.whole = "0";
+    r.fraction.assign(static_cast<std::size_t>(decimals), '0');
+    if (!std::isfinite(value))
+        return r;
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return r;
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    const std::size_t dot = text.find('.');
+    std::string digits(text.substr(0, dot));
+    std::string fraction = dot == std::string_view::npos ? std::string() : std::string(text.substr(dot + 1));
+    const auto places = static_cast<std::size_t>(decimals);
+    const bool roundUp = fraction.size() > places && fraction[places] >= '5';
+    fraction.resize(places, '0');
+    digits += fraction;
+    if (roundUp) {
+        std::size_t i = digits.size();
+        bool carry = true;
+        while (carry && i > 0) {
+            --i;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                carry = false;
+            }
+        }
+        if (carry)
+            digits.insert(digits.begin(), '1');
+    }
+    std::string whole = digits.substr(0, digits.size() - places);
+    const std::size_t first = whole.find_first_not_of('0');
+    r.whole = first == std::string::npos ? std::string("0") : whole.substr(first);
+    r.fraction = digits.substr(digits.size() - places);
+    r.negative = negative && !r.IsZero();
+    return r;
+}
+
+// Splits a number pattern into its sections at ";" outside quotes.
+QStringList Sections(const QString &pattern)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            cur += c;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+            cur += c;
+        } else if (c == u';') {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+QString FormatSection(double magnitude, const QString &section)
+{
+    // Literal text before and after the digit placeholders; "," anywhere asks
+    // for grouping; "0" after "." are required decimals, "#" optional ones.
+    QString prefix, suffix;
+    bool grouping = false, seenDigit = false, afterDot = false;
+    int minWhole = 0, minDecimals = 0, maxDecimals = 0;
+    QChar quote;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                (seenDigit ? suffix : prefix) += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u',') {
+            grouping = true;
+        } else if (c == u'.' && !afterDot && suffix.isEmpty()) {
+            afterDot = true;
+            seenDigit = true;
+        } else if ((c == u'0' || c == u'#') && suffix.isEmpty()) {
+            seenDigit = true;
+            if (afterDot) {
+                ++maxDecimals;
+                if (c == u'0')
+                    minDecimals = maxDecimals;
+            } else if (c == u'0') {
+                ++minWhole;
+            }
+        } else {
+            (seenDigit ? suffix : prefix) += c;
+        }
+    }
+    if (!seenDigit)
+        return prefix + suffix;
+
+    const TRounded r = RoundDecimal(magnitude, maxDecimals);
+    std::string whole = r.whole == "0" ? std::string() : r.whole;
+    while (static_cast<int>(whole.size()) < minWhole)
+        whole.insert(whole.begin(), '0');
+    std::string fraction = r.fraction;
+    while (static_cast<int>(fraction.size()) > minDecimals && fraction.back() == '0')
+        fraction.pop_back();
+
+    QString wholeText = QString::fromLatin1(whole.data(), static_cast<qsizetype>(whole.size()));
+    if (grouping) {
+        const QString sep = LocaleInfo::ThousandSeparator();
+        for (qsizetype i = wholeText.size() - 3; i > 0; i -= 3)
+            wholeText.insert(i, sep);
+    }
+    QString text = prefix + wholeText;
+    if (!fraction.empty())
+        text += LocaleInfo::DecimalSeparator() +
+                QString::fromLatin1(fraction.data(), static_cast<qsizetype>(fraction.size()));
+    return text + suffix;
+}
+
+int DecimalsOf(const QString &section)
+{
+    const qsizetype dot = section.indexOf(u'.');
+    if (dot < 0)
+        return 0;
+    int n = 0;
+    for (qsizetype i = dot + 1; i < section.size() && (section.at(i) == u'0' || section.at(i) == u'#'); ++i)
+        ++n;
+    return n;
+}
+
+QString Two(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+QString Amount(double value)
+{
+    return TParsedTransactionView::FormatNumber(value, State().current.amount);
+}
+
+}  // namespace
+
+QString TParsedTransactionView::FormatNumber(double value, const QString &pattern)
+{
+    const QStringList sections = Sections(pattern);
+    const bool negative = std::signbit(value) && value != 0;
+    const double magnitude = std::fabs(value);
+    // The section follows the rounded value: -0.004 in "0.00;-0.00" is "0.00".
+    const QString &first = sections.at(0);
+    if (negative && sections.size() >= 2 && !sections.at(1).isEmpty()) {
+        if (!RoundDecimal(magnitude, DecimalsOf(sections.at(1))).IsZero())
+            return FormatSection(magnitude, sections.at(1));
+    } else if (negative) {
+        if (!RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
+            return QLatin1Char('-') + FormatSection(magnitude, first);
+    }
+    if (sections.size() >= 3 && !sections.at(2).isEmpty() && RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
+        return FormatSection(0, sections.at(2));
+    return FormatSection(negative ? 0.0 : magnitude, first);
+}
+
+QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
+{
+    // Days from 30 December 1899 to 1 January 0001 and to 1 January 10000.
+    if (!std::isfinite(d) || d < -693593.0 || d >= 2958466.0)
+        return QString();
+    const QDate date = DateTimeUtil::ToQDate(d);
+    const QTime time = DateTimeUtil::ToQTime(d);
+    QString out;
+    bool afterHour = false;
+    const qsizetype n = pattern.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = pattern.at(i);
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end;
+            out += pattern.mid(i + 1, stop - i - 1);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (c == u'/') {
+            out += LocaleInfo::DateSeparator();
+            ++i;
+            continue;
+        }
+        const QChar lc = c.toLower();
+        qsizetype run = 1;
+        while (i + run < n && pattern.at(i + run).toLower() == lc)
+            ++run;
+        bool hour = false;
+        switch (lc.unicode()) {
+        case 'y':
+            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) : Two(date.year() % 100);
+            break;
+        case 'm':
+            if (afterHour && run <= 2)
+                out += run == 2 ? Two(time.minute()) : QString::number(time.minute());
+            else if (run >= 4)
+                out += LocaleInfo::LongMonthName(date.month());
+            else if (run == 3)
+                out += LocaleInfo::ShortMonthName(date.month());
+            else
+                out += run == 2 ? Two(date.month()) : QString::number(date.month());
+            break;
+        case 'd':
+            if (run >= 4)
+                out += LocaleInfo::UserLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (run == 3)
+                out += LocaleInfo::UserLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += run == 2 ? Two(date.day()) : QString::number(date.day());
+            break;
+        case 'h':
+            out += run >= 2 ? Two(time.hour()) : QString::number(time.hour());
+            hour = true;
+            break;
+        case 'n':
+            out += run >= 2 ? Two(time.minute()) : QString::number(time.minute());
+            break;
+        case 's':
+            out += run >= 2 ? Two(time.second()) : QString::number(time.second());
+            break;
+        case 'z':
+            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
+                            : QString::number(time.msec());
+            break;
+        default:
+            out += pattern.mid(i, run);
+            // Separators between an hour and its minutes keep "mm" a minute.
+            hour = afterHour && !c.isLetterOrNumber();
+            break;
+        }
+        afterHour = hour;
+        i += run;
+    }
+    return out;
+}
+
+QStringList TParsedTransactionView::Header()
+{
+    EnsureBuilt();
+    return State().header;
+}
+
+int TParsedTransactionView::ColumnCount()
+{
+    EnsureBuilt();
+    return static_cast<int>(State().header.size());
+}
+
+QStringList TParsedTransactionView::RightColumns()
+{
+    EnsureBuilt();
+    return State().rightColumns;
+}
+
+QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
+{
+    EnsureBuilt();
+    const auto &st = State();
+    if (!T || N < 0 || N >= st.columns.size())
+        return QString();
+    switch (st.columns.at(N)) {
+    case ckRow:
+        return QString::number(T->Row());
+    case ckDate:
+        return FormatDate(T->Date(), st.current.date);
+    case ckAmount:
+        return Amount(T->Amount());
+    case ckDeposit:
+        return T->AmountIn() == 0 ? QString() : Amount(T->AmountIn());
+    case ckWithdrawal:
+        return T->AmountOut() == 0 ? QString() : Amount(T->AmountOut());
+    case ckName:
+        return T->MappedPayee();
+    case ckMemo:
+        return T->Memo();
+    case ckDocNum:
+        return T->CheckNum();
+    case ckReference:
+        return T->Reference2();
+    case ckCurrency:
+        return T->Currency();
+    case ckBankID:
+        return T->BankID();
+    case ckTransType:
+        return T->TransType();
+    case ckAccountType:
+        return T->AccountRawType();
+    case ckAccountNum:
+        return T->AccountID();
+    case ckBalance:
+        return Amount(T->Balance());
+    case ckSplit1:
+    case ckSplit2:
+    case ckSplit3:
+    case ckSplit4:
+    case ckSplit5:
+    case ckSplit6:
+        return Amount(T->GetSplitAmounts((st.columns.at(N) - ckSplit1) / 2));
+    case ckSplitCategory1:
+    case ckSplitCategory2:
+    case ckSplitCategory3:
+    case ckSplitCategory4:
+    case ckSplitCategory5:
+    case ckSplitCategory6:
+        return T->GetSplitCategory((st.columns.at(N) - ckSplitCategory1) / 2);
+    default:
+        return QString();
+    }
+}
+
+QStringList TParsedTransactionView::Row(const TParsedTransaction *T, bool output)
+{
+    QStringList row;
+    Row(T, output, row);
+    return row;
+}
+
+void TParsedTransactionView::Row(const TParsedTransaction *T, bool output, QStringList &existingRow)
+{
+    existingRow.clear();
+    SetFormats(output);
+    const int count = ColumnCount();
+    existingRow.reserve(count);
+    for (int n = 0; n < count; ++n)
+        existingRow << ColumnValue(T, n);
+}
+
+void TParsedTransactionView::SetFormats(bool output)
+{
+    auto &st = State();
+    st.current = output ? st.output : st.view;
+}
+
+void TParsedTransactionView::SetViewDateFormat(const QString &s) { State().view.date = s; }
+void TParsedTransactionView::SetViewAmountFormat(const QString &s) { State().view.amount = s; }
+void TParsedTransactionView::SetViewPriceFormat(const QString &s) { State().view.price = s; }
+void TParsedTransactionView::SetViewQuantityFormat(const QString &s) { State().view.quantity = s; }
+void TParsedTransactionView::SetOutputDateFormat(const QString &s) { State().output.date = s; }
+void TParsedTransactionView::SetOutputAmountFormat(const QString &s) { State().output.amount = s; }
+void TParsedTransactionView::SetOutputPriceFormat(const QString &s) { State().output.price = s; }
+void TParsedTransactionView::SetOutputQuantityFormat(const QString &s) { State().output.quantity = s; }
+
+bool TParsedTransactionView::SetTitle(int key, const QString &text)
+{
+    if (key <= 0)
+        return false;
+    auto &st = State();
+    bool known = false;
+    for (int k = 0; k < ckKindCount; ++k) {
+        if (kKinds[k].key == key || kKinds[k].secondKey == key) {
+            st.titles[k] = text;
+            known = true;
+        }
+    }
+    if (known)
+        st.built = false;
+    return known;
+}
+
+void TParsedTransactionView::Reset()
+{
+    State() = TViewState();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/ParsedTransaction.h"
+
+#include <QString>
+#include <QStringList>
+
+// The texts of the transaction grid: column titles, the right-aligned titles and
+// the cell texts of one transaction. Class-level state only: the title texts (the
+// current language's), the column list and two sets of patterns, one for viewing
+// and one for output.
+//
+// Patterns follow the classic desktop conventions. Dates: yyyy/yy, mmmm/mmm/mm/m
+// (minutes right after an hour), dddd/ddd/dd/d, hh/h, nn/n, ss/s, zzz, "/" for the
+// locale's date separator, quoted text copied as is. Numbers: up to three sections
+// "positive;negative;zero", "0" a digit, "#" an optional digit, "." the locale's
+// decimal separator, "," anywhere asks for the locale's thousands separators.
+class TParsedTransactionView
+{
+public:
+    // The column titles in column order (built on first use and after a title
+    // changes).
+    static QStringList Header();
+    static int ColumnCount();
+    // The titles whose columns are right-aligned.
+    static QStringList RightColumns();
+
+    // The cell text of column N for T; empty for a position that is no column.
+    static QString ColumnValue(const TParsedTransaction *T, int N);
+    // The cell texts of every column for T, in the output (true) or view patterns.
+    static QStringList Row(const TParsedTransaction *T, bool output);
+    // The same into existingRow, which is emptied first.
+    static void Row(const TParsedTransaction *T, bool output, QStringList &existingRow);
+
+    // Makes the output patterns (true) or the view patterns (false) current.
+    static void SetFormats(bool output);
+    static void SetViewDateFormat(const QString &s);
+    static void SetViewAmountFormat(const QString &s);
+    static void SetViewPriceFormat(const QString &s);
+    static void SetViewQuantityFormat(const QString &s);
+    static void SetOutputDateFormat(const QString &s);
+    static void SetOutputAmountFormat(const QString &s);
+    static void SetOutputPriceFormat(const QString &s);
+    static void SetOutputQuantityFormat(const QString &s);
+
+    // The title text of a language-file key (also keys of column kinds the grid
+    // does not show); false for a key that sets no title. The header and the
+    // right-aligned titles follow at their next request.
+    static bool SetTitle(int key, const QString &text);
+
+    // Formatting with the locale's month names and separators (LocaleInfo).
+    static QString FormatDate(TDateTime d, const QString &pattern);
+    static QString FormatNumber(double value, const QString &pattern);
+
+    // Titles, columns and patterns back to their start values (tests).
+    static void Reset();
+};
