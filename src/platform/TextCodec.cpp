@@ -1,6 +1,5 @@
 #include "platform/TextCodec.h"
 
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <unicode/ucnv.h>
@@ -135,14 +134,16 @@ std::optional<QString> DecodeUtf16(QByteArrayView bytes, bool bigEndian, bool st
     return out;
 }
 
-// UTF-8 bytes as text in one pass; nullopt when they are not valid UTF-8
-// (overlong forms, encoded surrogates, code points past U+10FFFF and a sequence
-// cut off at the end all count as invalid).
+// UTF-8 bytes as text; nullopt when they are not valid UTF-8 (overlong forms,
+// encoded surrogates, code points past U+10FFFF and a sequence cut off at the end
+// all count as invalid). Qt's decoder turns every malformed sequence into U+FFFD,
+// so text without that character came from valid bytes, and only the rare text
+// that holds one needs the validator; this is faster than a decoder that tracks
+// errors.
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter) && !IsValidUtf8(bytes))
         return std::nullopt;
     return text;
 }

@@ -93,6 +93,9 @@ TEST(TextCodecDecode, AnsiReadingIgnoresUtf16Marks)
     // Without the byte-order-mark step the bytes FF FE are just Windows-1252.
     EXPECT_EQ(DecodeAnsi(Bytes({0xFF, 0xFE, 'a'})), Units({0xFF, 0xFE, 'a'}));
     EXPECT_EQ(DecodeAnsi(Bytes({0xC3, 0xA9})), QString(QChar(0xE9)));
+    EXPECT_EQ(DecodeAnsi(Bytes({0xEF, 0xBB, 0xBF, 'a'})), "a");
+    // A real U+FFFD in valid UTF-8 is text, not a sign of bad bytes.
+    EXPECT_EQ(DecodeAnsi(Bytes({0xEF, 0xBF, 0xBD, 'a'})), Units({0xFFFD, 'a'}));
 }
 
 TEST(TextCodecDecode, Utf8ValidatorAgreesWithTheDecoder)
