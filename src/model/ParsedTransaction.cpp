@@ -7,6 +7,19 @@
 // ---------------------------------------------------------------------------
 // TParsedTransaction
 
+const TParsedTransactionCold &TParsedTransaction::ColdPart() const
+{
+    static const TParsedTransactionCold empty;
+    return FCold ? *FCold : empty;
+}
+
+TParsedTransactionCold &TParsedTransaction::MutableCold()
+{
+    if (!FCold)
+        FCold = std::make_unique<TParsedTransactionCold>();
+    return *FCold;
+}
+
 TParsedTransaction::TParsedTransaction() = default;
 
 TParsedTransaction::TParsedTransaction(TParsedAccount *anAccount)
@@ -96,15 +109,16 @@ void TParsedTransaction::SetPayee(const QString &value)
 
 QString TParsedTransaction::Notes() const
 {
-    return (FMemo + QLatin1Char(' ') + FReference2).trimmed();
+    return (FMemo + QLatin1Char(' ') + Reference2()).trimmed();
 }
 
 double TParsedTransaction::Price() const
 {
     const double amount = Amount();
-    if (FPrice != 0 || FQuantity == 0 || amount == 0)
-        return FPrice;
-    const double raw = (std::fabs(amount) - std::fabs(FCommission)) / std::fabs(FQuantity);
+    const TParsedTransactionCold &c = ColdPart();
+    if (c.FPrice != 0 || c.FQuantity == 0 || amount == 0)
+        return c.FPrice;
+    const double raw = (std::fabs(amount) - std::fabs(c.FCommission)) / std::fabs(c.FQuantity);
     // Four decimals, ties to the even digit.
     return std::nearbyint(raw * 10000.0) / 10000.0;
 }
@@ -114,7 +128,7 @@ double TParsedTransaction::SplitAmount() const
     if (FSplitParent)
         return 0;
     if (FSplitPart)
-        return FSplitAmount;
+        return ColdPart().FSplitAmount;
     return Amount();
 }
 
@@ -179,18 +193,21 @@ qint32 TParsedTransaction::AddSplitTransaction(TParsedTransaction *T)
         return -1;
     FSplitParent = true;
     T->FSplitPart = true;
-    FSplit.append(T);
-    return static_cast<qint32>(FSplit.size() - 1);
+    auto &split = MutableCold().FSplit;
+    split.append(T);
+    return static_cast<qint32>(split.size() - 1);
 }
 
 double TParsedTransaction::GetSplitAmounts(int part) const
 {
-    return part >= 0 && part < FSplit.size() ? FSplit[part]->SplitAmount() : 0.0;
+    const auto &split = Split();
+    return part >= 0 && part < split.size() ? split[part]->SplitAmount() : 0.0;
 }
 
 QString TParsedTransaction::GetSplitCategory(int part) const
 {
-    return part >= 0 && part < FSplit.size() ? FSplit[part]->RawCategory() : QString();
+    const auto &split = Split();
+    return part >= 0 && part < split.size() ? split[part]->RawCategory() : QString();
 }
 
 qint32 TParsedTransaction::NeedReverse() const
@@ -256,48 +273,53 @@ void TParsedTransaction::EnhanceMemo()
 
 void TParsedTransaction::RegisterSecurityByName()
 {
-    const QString key = FSecurityName.toUpper().trimmed();
+    const QString key = SecurityName().toUpper().trimmed();
     if (key.isEmpty())
         return;
+    TParsedTransactionCold &c = MutableCold();
     TSecurity *security = TSecurityRegistry::Find(key);
     if (!security) {
         security = TSecurityRegistry::Add(key);
         security->ID = QString::number(TSecurityRegistry::Count());
         security->TypeID = QStringLiteral("INTERNAL");
-        security->Name = FSecurityName;
-        if (!FTicker.isEmpty())
-            security->Ticker = FTicker;
-    } else if (!FTicker.isEmpty()) {
-        security->Ticker = FTicker;
+        security->Name = c.FSecurityName;
+        if (!c.FTicker.isEmpty())
+            security->Ticker = c.FTicker;
+    } else if (!c.FTicker.isEmpty()) {
+        security->Ticker = c.FTicker;
     } else {
-        FTicker = security->Ticker;
+        c.FTicker = security->Ticker;
     }
-    FSecurityID = security->ID;
-    FSecurityType = security->TypeID;
+    c.FSecurityID = security->ID;
+    c.FSecurityType = security->TypeID;
 }
 
 void TParsedTransaction::PopulateSecurityByName()
 {
     if (!TSecurityRegistry::Exists())
         return;
-    if (FSecurityName.isEmpty()) {
-        FSecurityID.clear();
-        FSecurityType.clear();
+    if (SecurityName().isEmpty()) {
+        if (FCold) {
+            FCold->FSecurityID.clear();
+            FCold->FSecurityType.clear();
+        }
         return;
     }
-    if (const TSecurity *security = TSecurityRegistry::Find(FSecurityName.toUpper().trimmed())) {
-        FSecurityID = security->ID;
-        FSecurityType = security->TypeID;
-        FTicker = security->Ticker;
+    if (const TSecurity *security = TSecurityRegistry::Find(SecurityName().toUpper().trimmed())) {
+        TParsedTransactionCold &c = MutableCold();
+        c.FSecurityID = security->ID;
+        c.FSecurityType = security->TypeID;
+        c.FTicker = security->Ticker;
     }
 }
 
 void TParsedTransaction::PopulateSecurityById()
 {
-    if (!TSecurityRegistry::Exists() || FSecurityID.isEmpty())
+    if (!TSecurityRegistry::Exists() || SecurityID().isEmpty())
         return;
-    if (const TSecurity *security = TSecurityRegistry::Find(FSecurityType + QLatin1Char(':') + FSecurityID)) {
-        FSecurityName = security->Name;
-        FTicker = security->Ticker;
+    if (const TSecurity *security = TSecurityRegistry::Find(SecurityType() + QLatin1Char(':') + SecurityID())) {
+        TParsedTransactionCold &c = MutableCold();
+        c.FSecurityName = security->Name;
+        c.FTicker = security->Ticker;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TParsedAccount;
@@ -39,6 +40,17 @@ using TAccountNotifyProc = std::function<void(TParsedAccount *sender)>;
 
 // A property over a field F<Name>: getter <Name>(), setter Set<Name>() that marks
 // the record as touched.
+// Fields most files leave empty live in a block allocated on first write, which
+// keeps a plain bank transaction small (files hold up to a million of them).
+#define VANTOREL_COLD_PROPERTY(Type, Name)                                                                   \
+public:                                                                                                      \
+    const Type &Name() const { return ColdPart().F##Name; }                                                  \
+    void Set##Name(const Type &value)                                                                        \
+    {                                                                                                        \
+        MutableCold().F##Name = value;                                                                       \
+        SetTouched();                                                                                        \
+    }
+
 #define VANTOREL_PROPERTY(Type, Name)                                                                        \
 public:                                                                                                      \
     const Type &Name() const { return F##Name; }                                                             \
@@ -50,6 +62,43 @@ public:                                                                         
                                                                                                              \
 private:                                                                                                     \
     Type F##Name{};
+
+struct TParsedTransactionCold
+{
+    qint32 FId{};
+    TDateTime FSettleDate{};
+    TDateTime FTradeDate{};
+    qint32 FTransactionType{};
+    qint32 FCategory{};
+    QString FRawClass{};
+    QString FParentClass{};
+    QString FIIFType{};
+    QString FNameType{};
+    QString FReference2{};
+    qint32 FAlreadyAdded{};
+    QString FAddress{};
+    QString FReimbursed{};
+    QString FInvestmentAction{};
+    QString FSecurityName{};
+    QString FSecurityID{};
+    QString FTicker{};
+    QString FSecurityType{};
+    double FQuantity{};
+    double FCommission{};
+    double FAmountTransferred{};
+    double FFees{};
+    double FMarkup{};
+    QString FOptionSellType{};
+    QString FOptionBuyType{};
+    bool FIsAdjustment{};
+    QString FEntry{};
+    bool FBillable{};
+    QString FInvItem{};
+    QString FRawInvestmentAction;
+    double FPrice = 0;
+    double FSplitAmount = 0;
+    QList<TParsedTransaction *> FSplit;
+};
 
 // One transaction, or one part of a split transaction.
 class TParsedTransaction
@@ -65,32 +114,32 @@ public:
 
     // Fields in record order. Those no reader or writer assigns still exist.
     VANTOREL_PROPERTY(qint32, Row)
-    VANTOREL_PROPERTY(qint32, Id)
+    VANTOREL_COLD_PROPERTY(qint32, Id)
     VANTOREL_PROPERTY(QString, RawDate)
 public:
     TDateTime Date() const { return FDate; }
     // Also sets InitiatedDate while it is 0, and widens the account's dates.
     void SetDate(TDateTime value);
 
-    VANTOREL_PROPERTY(TDateTime, SettleDate)
-    VANTOREL_PROPERTY(TDateTime, TradeDate)
+    VANTOREL_COLD_PROPERTY(TDateTime, SettleDate)
+    VANTOREL_COLD_PROPERTY(TDateTime, TradeDate)
     VANTOREL_PROPERTY(TDateTime, InitiatedDate)
-    VANTOREL_PROPERTY(qint32, TransactionType)
+    VANTOREL_COLD_PROPERTY(qint32, TransactionType)
 public:
     double AmountIn() const { return FAmountIn; }
     double AmountOut() const { return FAmountOut; }
     void SetAmountIn(double value);
     void SetAmountOut(double value);
 
-    VANTOREL_PROPERTY(qint32, Category)
+    VANTOREL_COLD_PROPERTY(qint32, Category)
 public:
     const QString &RawCategory() const { return FRawCategory; }
     // Also splits at the first "/" into RawJustCategory and RawTag.
     void SetRawCategory(const QString &value);
 
-    VANTOREL_PROPERTY(QString, RawClass)
-    VANTOREL_PROPERTY(QString, ParentClass)
-    VANTOREL_PROPERTY(QString, IIFType)
+    VANTOREL_COLD_PROPERTY(QString, RawClass)
+    VANTOREL_COLD_PROPERTY(QString, ParentClass)
+    VANTOREL_COLD_PROPERTY(QString, IIFType)
 public:
     const QString &RawJustCategory() const { return FRawJustCategory; }
     const QString &RawTag() const { return FRawTag; }
@@ -105,12 +154,12 @@ public:
     // Also resets MappedPayee to the new payee.
     void SetPayee(const QString &value);
 
-    VANTOREL_PROPERTY(QString, NameType)
+    VANTOREL_COLD_PROPERTY(QString, NameType)
     VANTOREL_PROPERTY(QString, Reference)
-    VANTOREL_PROPERTY(QString, Reference2)
+    VANTOREL_COLD_PROPERTY(QString, Reference2)
     VANTOREL_PROPERTY(QString, CheckNum)
     VANTOREL_PROPERTY(QString, TransType)
-    VANTOREL_PROPERTY(qint32, AlreadyAdded)
+    VANTOREL_COLD_PROPERTY(qint32, AlreadyAdded)
 public:
     TParsedAccount *Account() const { return FAccount; }
     double Balance() const { return FBalance; }
@@ -120,39 +169,39 @@ public:
         SetTouched();
     }
 
-    VANTOREL_PROPERTY(QString, Address)
+    VANTOREL_COLD_PROPERTY(QString, Address)
     VANTOREL_PROPERTY(QString, Cleared)
-    VANTOREL_PROPERTY(QString, Reimbursed)
-    VANTOREL_PROPERTY(QString, InvestmentAction)
+    VANTOREL_COLD_PROPERTY(QString, Reimbursed)
+    VANTOREL_COLD_PROPERTY(QString, InvestmentAction)
 public:
-    const QString &RawInvestmentAction() const { return FRawInvestmentAction; }
+    const QString &RawInvestmentAction() const { return ColdPart().FRawInvestmentAction; }
     // The one setter that leaves the touched flag alone.
-    void SetRawInvestmentAction(const QString &value) { FRawInvestmentAction = value; }
+    void SetRawInvestmentAction(const QString &value) { MutableCold().FRawInvestmentAction = value; }
 
-    VANTOREL_PROPERTY(QString, SecurityName)
-    VANTOREL_PROPERTY(QString, SecurityID)
-    VANTOREL_PROPERTY(QString, Ticker)
-    VANTOREL_PROPERTY(QString, SecurityType)
+    VANTOREL_COLD_PROPERTY(QString, SecurityName)
+    VANTOREL_COLD_PROPERTY(QString, SecurityID)
+    VANTOREL_COLD_PROPERTY(QString, Ticker)
+    VANTOREL_COLD_PROPERTY(QString, SecurityType)
 public:
     // The stored price, or the price implied by amount, commission and quantity.
     double Price() const;
-    double StoredPrice() const { return FPrice; }
+    double StoredPrice() const { return ColdPart().FPrice; }
     void SetPrice(double value)
     {
-        FPrice = value;
+        MutableCold().FPrice = value;
         SetTouched();
     }
 
-    VANTOREL_PROPERTY(double, Quantity)
-    VANTOREL_PROPERTY(double, Commission)
-    VANTOREL_PROPERTY(double, AmountTransferred)
+    VANTOREL_COLD_PROPERTY(double, Quantity)
+    VANTOREL_COLD_PROPERTY(double, Commission)
+    VANTOREL_COLD_PROPERTY(double, AmountTransferred)
 public:
     bool isTouched() const { return FTouched; }
     void SetTouched() { FTouched = true; }
     void SetNotTouched() { FTouched = false; }
 
     // The parts of a split transaction in reading order; not owned.
-    const QList<TParsedTransaction *> &Split() const { return FSplit; }
+    const QList<TParsedTransaction *> &Split() const { return ColdPart().FSplit; }
     bool SplitPart() const { return FSplitPart; }
     void SetSplitPart(bool value)
     {
@@ -169,17 +218,17 @@ public:
     double SplitAmount() const;
     void SetSplitAmount(double value)
     {
-        FSplitAmount = value;
+        MutableCold().FSplitAmount = value;
         SetTouched();
     }
 
-    VANTOREL_PROPERTY(double, Fees)
-    VANTOREL_PROPERTY(double, Markup)
-    VANTOREL_PROPERTY(QString, OptionSellType)
-    VANTOREL_PROPERTY(QString, OptionBuyType)
-    VANTOREL_PROPERTY(bool, IsAdjustment)
-    VANTOREL_PROPERTY(QString, Entry)
-    VANTOREL_PROPERTY(bool, Billable)
+    VANTOREL_COLD_PROPERTY(double, Fees)
+    VANTOREL_COLD_PROPERTY(double, Markup)
+    VANTOREL_COLD_PROPERTY(QString, OptionSellType)
+    VANTOREL_COLD_PROPERTY(QString, OptionBuyType)
+    VANTOREL_COLD_PROPERTY(bool, IsAdjustment)
+    VANTOREL_COLD_PROPERTY(QString, Entry)
+    VANTOREL_COLD_PROPERTY(bool, Billable)
 public:
     bool HasCategory() const { return FCategoryGiven; }
     bool HasMemo() const { return FMemoGiven; }
@@ -187,7 +236,7 @@ public:
     bool HasCategoryOrMemo() const { return FCategoryGiven || FMemoGiven; }
 
     VANTOREL_PROPERTY(QString, MappedPayee)
-    VANTOREL_PROPERTY(QString, InvItem)
+    VANTOREL_COLD_PROPERTY(QString, InvItem)
 
 public:
     // Derived values.
@@ -196,7 +245,7 @@ public:
     void SetAmount(double value);
     QString Description() const { return FPayee.isEmpty() ? FMemo : FPayee; }
     QString Notes() const;
-    QString ClassTag() const { return FRawClass.isEmpty() ? FRawTag : FRawClass; }
+    QString ClassTag() const { return RawClass().isEmpty() ? FRawTag : RawClass(); }
 
     QString AccountName() const;
     QString AccountID() const;
@@ -247,22 +296,23 @@ private:
     QString FPayee;
     TParsedAccount *FAccount = nullptr;
     double FBalance = 0;
-    QString FRawInvestmentAction;
-    double FPrice = 0;
     bool FTouched = false;
-    QList<TParsedTransaction *> FSplit;
     bool FSplitPart = false;
     bool FSplitParent = false;
-    double FSplitAmount = 0;
     bool FCategoryGiven = false;
     bool FMemoGiven = false;
     bool FAmountGiven = false;
 
     // Position in the account's slot list, for removal in constant time.
     qsizetype FAccountSlot = -1;
+
+    std::unique_ptr<TParsedTransactionCold> FCold;
+    const TParsedTransactionCold &ColdPart() const;
+    TParsedTransactionCold &MutableCold();
 };
 
 #undef VANTOREL_PROPERTY
+#undef VANTOREL_COLD_PROPERTY
 
 // An account with its ordered transactions and statement data. Accounts join
 // the process-wide registry when created and leave it when destroyed.
