@@ -11,6 +11,24 @@ class TOFXParser
 {
 public:
     // --- reading ---
+    // Reads the lines of an OFX-family file (SGML with or without end tags, XML,
+    // OFC) from the first line holding "<OFX>" or "<OFC>". Every statement becomes
+    // an account (the file name part of filename as its FileName); after the whole
+    // text, each account gets its running balances and its transactions go to
+    // ViewCallback, account by account. LoadCallback gets 0 at the start, 1 before
+    // each tag with the count of transactions read and after each reported one with
+    // its index in its account (false stops the reading, or the reporting of that
+    // account), and 2 at the end. Accounts left without transactions are destroyed.
+    // Returns the number of transactions read. The list is not changed.
+    static qint32 ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
+                               const TImportItemCallback &ViewCallback);
+    // Reads the file as UTF-8 (in the ANSI code page when that gives no line) and
+    // parses it; any failure, also one raised by a callback, gives 0.
+    static qint32 ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
+                            const TImportItemCallback &ViewCallback);
+    // «YYYYMMDDHHMMSS.XXX[gmt offset:tz name]» as local date and time (the zone is
+    // not applied); 0 when the text is no valid date.
+    static TDateTime OFXStrToDate(QStringView s);
     // --- end of reading ---
 
     // --- writing ---

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reads a transaction file into text lines, the way the workbench loads files:
+//  (a) the whole file with encoding detection: a byte-order mark selects UTF-8 or
+//      UTF-16, without one the ANSI code page is used (UTF-8 when the bytes are
+//      valid UTF-8, Windows-1252 otherwise);
+//  (b) only when (a) fails (the bytes are not valid in the encoding their mark
+//      declares): line by line in the ANSI code page;
+//  (c) when that gives no line: the whole file again in the ANSI code page.
+// Lines end at CR LF, LF or CR; a line break at the very end starts no line.
+// Nothing (std::nullopt) when the file cannot be read at all; an empty file gives
+// an empty list.
+std::optional<QStringList> ReadFileLines(const QString &fileName);
