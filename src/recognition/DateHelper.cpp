@@ -1,10 +1,19 @@
 #include "recognition/DateHelper.h"
 
 #include "platform/Clock.h"
+#include "platform/Locale.h"
+#include "recognition/MatchHelper.h"
+#include "recognition/TextUtil.h"
+
+#include <array>
+
+using RecognitionText::HasLetter;
+using RecognitionText::ToIntDef;
+using RecognitionText::TrimControls;
 
 namespace {
 
-struct State
+struct DateState
 {
     bool started = false;
     QString preferred = QStringLiteral("M/D/Y");
@@ -14,26 +23,527 @@ struct State
     QStringList separators;
 };
 
-State &S()
+DateState &RawState()
 {
-    static State state;
-    if (!state.started) {
-        state.started = true;
-        state.currentYear = DateTimeUtil::YearOf(Clock::Today());
-    }
+    static DateState state;
     return state;
+}
+
+int YearOfToday()
+{
+    return DateTimeUtil::YearOf(Clock::Today());
+}
+
+void StartUp(DateState &st)
+{
+    st = DateState();
+    st.started = true;
+    st.currentYear = YearOfToday();
+    // Year-first locales (ISO, East Asian) read year-first; every other locale
+    // starts month-first until a file proves otherwise.
+    const QString pattern = LocaleInfo::ShortDatePattern();
+    const bool yearFirst = pattern.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
+    const QString order = TDateHelper::GetDateFormatByIndex(
+        TDateHelper::GetDateFormatIndex(yearFirst ? pattern : QStringLiteral("M/D/Y")));
+    st.preferred = order;
+    st.confirmed = order;
+}
+
+DateState &State()
+{
+    DateState &st = RawState();
+    if (!st.started)
+        StartUp(st);
+    return st;
+}
+
+const QString &MonthAbbreviationList()
+{
+    static const QString list = QStringLiteral("\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\","
+                                               "\"SEP\",\"OCT\",\"NOV\",\"DEC\"");
+    return list;
+}
+
+const QString &MonthWordList()
+{
+    static const QString list = MonthAbbreviationList() +
+                                QStringLiteral(",\"JANUARY\",\"FEBRUARY\",\"MARCH\",\"APRIL\",\"JUNE\",\"JULY\","
+                                               "\"AUGUST\",\"SEPTEMBER\",\"OCTOBER\",\"NOVEMBER\",\"DECEMBER\"");
+    return list;
+}
+
+// After translation to English, the text is one of the twelve three-letter month
+// abbreviations (compared the tolerant keyword way).
+bool IsMonthAbbreviation(const QString &x)
+{
+    if (!HasLetter(x))
+        return false;
+    return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), MonthAbbreviationList(), true, true);
+}
+
+// A field that can be a month: a small number, or a month abbreviation or full
+// month name. Full names count too, so that «AUGUST 1 2021» and «MARCH 15 2021»
+// are split into their fields like «AUG 1 2021».
+bool IsMonthOrSmallNumber(const QString &x)
+{
+    if (ToIntDef(x, 99) < 13)
+        return true;
+    if (!HasLetter(x))
+        return false;
+    return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), MonthWordList(), true, true);
+}
+
+void ReplaceFirst(QString &s, QStringView what, QStringView with)
+{
+    const qsizetype i = s.indexOf(what);
+    if (i >= 0)
+        s.replace(i, what.size(), with.toString());
+}
+
+bool IsAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode() | 0x20;
+    return u >= 'a' && u <= 'z';
+}
+
+bool IsLetterAt(const QString &s, qsizetype i)
+{
+    if (i < 0 || i >= s.size())
+        return false;
+    const QChar c = s[i];
+    return c.unicode() < 0x80 ? IsAsciiLetter(c) : c.isLetter();
+}
+
+bool IsDigitAt(const QString &s, qsizetype i)
+{
+    return i >= 0 && i < s.size() && s[i].unicode() >= '0' && s[i].unicode() <= '9';
+}
+
+// First occurrence of word in s that stands as a word of its own (no letter
+// directly before or after it), or -1.
+qsizetype IndexOfWord(const QString &s, QStringView word, qsizetype from = 0)
+{
+    for (qsizetype i = s.indexOf(word, from); i >= 0; i = s.indexOf(word, i + 1)) {
+        if (!IsLetterAt(s, i - 1) && !IsLetterAt(s, i + word.size()))
+            return i;
+    }
+    return -1;
+}
+
+// Removes the word at i and a comma or full stop right behind it, so that
+// «MON, 15 MAR 2021» leaves no stray comma in front of the date.
+void RemoveWordAt(QString &s, qsizetype i, qsizetype length)
+{
+    if (i + length < s.size() && (s[i + length] == QLatin1Char(',') || s[i + length] == QLatin1Char('.')))
+        ++length;
+    s.remove(i, length);
+}
+
+// Weekday names. Removed as whole words only, so that the letters of month
+// words and of other words survive («MONTH», «SATURN»); the short forms include
+// the four-letter abbreviations banks use.
+void RemoveWeekdays(QString &s)
+{
+    struct Weekday
+    {
+        const char16_t *longName;
+        std::array<const char16_t *, 3> shortNames;
+    };
+    static const Weekday days[] = {
+        {u"MONDAY", {u"MON", nullptr, nullptr}},   {u"TUESDAY", {u"TUES", u"TUE", nullptr}},
+        {u"WEDNESDAY", {u"WEDS", u"WED", nullptr}}, {u"THURSDAY", {u"THURS", u"THUR", u"THU"}},
+        {u"FRIDAY", {u"FRI", nullptr, nullptr}},   {u"SATURDAY", {u"SAT", nullptr, nullptr}},
+        {u"SUNDAY", {u"SUN", nullptr, nullptr}},
+    };
+    for (const Weekday &day : days) {
+        const QStringView longName(day.longName);
+        qsizetype i = IndexOfWord(s, longName);
+        if (i >= 0) {
+            RemoveWordAt(s, i, longName.size());
+            continue;
+        }
+        for (const char16_t *shortName : day.shortNames) {
+            if (!shortName)
+                break;
+            const QStringView name(shortName);
+            i = IndexOfWord(s, name);
+            if (i >= 0) {
+                RemoveWordAt(s, i, name.size());
+                break;
+            }
+        }
+    }
+}
+
+// Ordinal suffixes («1ST», «22ND», «3RD», «15TH») are removed only behind a digit
+// and before a non-letter, so that month words keep their letters («AUGUST»,
+// «AGOSTO»).
+void RemoveOrdinalSuffixes(QString &s)
+{
+    static const char16_t *suffixes[] = {u"ST", u"ND", u"RD", u"TH"};
+    for (const char16_t *suffix : suffixes) {
+        const QStringView sv(suffix);
+        for (qsizetype i = s.indexOf(sv); i >= 0; i = s.indexOf(sv, i + 1)) {
+            if (IsDigitAt(s, i - 1) && !IsLetterAt(s, i + 2)) {
+                s.remove(i, 2);
+                break;
+            }
+        }
+    }
+}
+
+// Spanish and Portuguese write «15 de marzo de 2021».
+void RemoveDeWords(QString &s)
+{
+    s.replace(QStringLiteral("DE C"), QStringLiteral("DEC"));
+    static const QString de = QStringLiteral("DE ");
+    for (qsizetype i = s.indexOf(de); i >= 0; i = s.indexOf(de, i)) {
+        if (IsLetterAt(s, i - 1)) {
+            ++i;
+            continue;
+        }
+        s.remove(i, de.size());
+    }
+}
+
+enum class CharClass { Digit, Separator, Other };
+
+CharClass ClassOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return CharClass::Digit;
+    if (u == ' ' || u == ',' || u == '-' || u == '.' || u == '/')
+        return CharClass::Separator;
+    return CharClass::Other;
+}
+
+// «15MAR2021» → «15/MAR/2021»: a "/" between every digit and a neighbouring
+// character that is neither a digit nor a separator.
+QString SplitRuns(const QString &s)
+{
+    if (s.isEmpty())
+        return s;
+    QString out;
+    out.reserve(s.size() + 4);
+    CharClass previous = ClassOf(s[0]);
+    out.append(s[0]);
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        const CharClass current = ClassOf(s[i]);
+        if ((previous == CharClass::Digit && current == CharClass::Other) ||
+            (previous == CharClass::Other && current == CharClass::Digit))
+            out.append(QLatin1Char('/'));
+        out.append(s[i]);
+        previous = current;
+    }
+    return out;
+}
+
+// The position of each field letter in an order text such as "d/m/y": the index
+// of the part that holds the day, the month and the year.
+struct FieldPositions
+{
+    int day = -1;
+    int month = -1;
+    int year = -1;
+};
+
+FieldPositions PositionsOf(const QString &order)
+{
+    FieldPositions p;
+    int field = 0;
+    for (QChar c : order) {
+        if (c == QLatin1Char('/')) {
+            ++field;
+            continue;
+        }
+        switch (c.toLower().unicode()) {
+        case 'd':
+            p.day = field;
+            break;
+        case 'm':
+            p.month = field;
+            break;
+        case 'y':
+            p.year = field;
+            break;
+        default:
+            break;
+        }
+    }
+    return p;
+}
+
+// An empty part counts as -1, anything else that is no integer as 0.
+int PartValue(QStringView part)
+{
+    const QStringView t = TrimControls(part);
+    if (t.isEmpty())
+        return -1;
+    return ToIntDef(t, 0);
+}
+
+struct OrderResult
+{
+    bool ok = false;
+    TDateTime date = 0;
+    int day = 0;
+    int writtenYear = 0;
+};
+
+OrderResult TryOrder(const QStringList &parts, const FieldPositions &pos, int currentYear)
+{
+    OrderResult r;
+    if (pos.day < 0 || pos.month < 0 || pos.year < 0 || pos.day >= parts.size() || pos.month >= parts.size() ||
+        pos.year >= parts.size())
+        return r;
+
+    const QStringView dayPart = TrimControls(QStringView(parts[pos.day]));
+    if (dayPart.size() > 2)
+        return r;
+    const int day = ToIntDef(dayPart, 0);
+    if (day < 1)
+        return r;
+
+    const int written = PartValue(parts[pos.year]);
+    if (written < 0)
+        return r;
+    // Two-digit years pivot on the current year: up to 29 years ahead count as
+    // this century, the rest as the last one.
+    const bool plausible = written > 1901 || (written < 70 && written + 2000 < currentYear + 30) ||
+                           (written >= 70 && written + 1900 < currentYear + 30);
+    if (!plausible)
+        return r;
+    int year = written;
+    if (year < 100)
+        year += year < 50 ? 2000 : 1900;
+
+    int month = PartValue(parts[pos.month]);
+    if (month == 0)
+        month = TDateHelper::LocateMonth(parts[pos.month]);
+    if (month < 1)
+        return r;
+
+    if (DateTimeUtil::IsValidDate(year, month, day)) {
+        r.date = DateTimeUtil::EncodeDate(year, month, day);
+    } else if (day == 29 && month == 2) {
+        // 29 February of a year without it: a date, but no day to show.
+        r.date = 0;
+    } else {
+        return r;
+    }
+    r.ok = true;
+    r.day = day;
+    r.writtenYear = written;
+    return r;
+}
+
+bool HasNoDateSeparator(const QString &s)
+{
+    return !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('-'));
 }
 
 }  // namespace
 
-int TDateHelper::DefaultYear = DateTimeUtil::YearOf(Clock::Today());
+int TDateHelper::DefaultYear = YearOfToday();
+
+void TDateHelper::ResetState()
+{
+    StartUp(RawState());
+    DefaultYear = RawState().currentYear;
+}
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse)
 {
-    Q_UNUSED(s);
-    Q_UNUSED(aDateFormat);
-    Q_UNUSED(YearToUse);
     aDate = 0;
+    DateState &st = State();
+    const QString &input = s;
+    QString t = RecognitionText::UpperCase(s);
+
+    if (t.contains(QLatin1String("BALANCE")))
+        return false;
+    if (YearToUse == 0)
+        YearToUse = DefaultYear;
+    const QString format = aDateFormat.isEmpty() ? st.preferred : aDateFormat;
+
+    // Time of day: «2021-03-15T10:22:00», «03/15/2021 9:30 AM».
+    const qsizetype colon = t.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        qsizetype cut = -1;
+        for (qsizetype i = colon - 1; i >= 0; --i) {
+            if (t[i] == QLatin1Char(' ') || t[i] == QLatin1Char('T')) {
+                cut = i;
+                break;
+            }
+        }
+        if (colon - cut <= 3)
+            t.truncate(cut < 0 ? 0 : cut);
+    }
+
+    // Time zone: «15/03/2021 (UTC+1)».
+    {
+        const qsizetype space = t.indexOf(QLatin1Char(' '));
+        const qsizetype paren = t.indexOf(QLatin1Char('('));
+        const qsizetype utc = t.indexOf(QLatin1String("UTC"));
+        if (space >= 0 && paren >= 0 && utc >= 0 && space < paren && paren < utc)
+            t.truncate(space);
+    }
+
+    const bool hasLetters = HasLetter(t);
+    if (hasLetters)
+        RemoveWeekdays(t);
+
+    t = TrimControls(t);
+    t.remove(QLatin1Char('#'));
+
+    ReplaceFirst(t, u" - ", u"/");
+    ReplaceFirst(t, u"-", u"/");
+    ReplaceFirst(t, u"/ ", u"/");
+
+    if (hasLetters) {
+        RemoveOrdinalSuffixes(t);
+        RemoveDeWords(t);
+    }
+
+    ReplaceFirst(t, u"' ", u"/");
+    ReplaceFirst(t, u"'", u"/");
+    ReplaceFirst(t, u"'", u"/");
+
+    t.remove(QChar(0x00C2));
+    t.remove(QChar(0x00A0));
+    t.remove(QLatin1Char('*'));
+    t.replace(QLatin1String(", "), QLatin1String(","));
+
+    // «12.05.2021» is a date, «3.14159» is not.
+    {
+        const qsizetype dot = t.indexOf(QLatin1Char('.'));
+        if (dot >= 1 && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
+            const QString head = t.left(dot);
+            const QStringView rest = dot + 2 <= t.size() ? QStringView(t).sliced(dot + 2) : QStringView();
+            if (IsMonthOrSmallNumber(head) && ToIntDef(TrimControls(rest), 0) < 32)
+                t.replace(QLatin1Char('.'), QLatin1Char('/'));
+        }
+    }
+
+    // Blanks between fields: «15 MAR», «MAR 15 2021», «15 03 2021».
+    for (int pass = 1; pass <= 3; ++pass) {
+        const qsizetype space = t.indexOf(QLatin1Char(' '));
+        if (space < 1)
+            break;
+        const QString head = t.left(space);
+        const QString rest = t.mid(space + 1);
+        bool act = false;
+        if (pass == 1) {
+            if (!t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
+                act = IsMonthOrSmallNumber(rest) && (rest.indexOf(QLatin1Char(' ')) >= 1 || ToIntDef(head, 99) < 32);
+            }
+        } else if (pass == 2) {
+            const qsizetype restSpace = rest.indexOf(QLatin1Char(' '));
+            act = restSpace >= 0 && IsMonthOrSmallNumber(head) &&
+                  ToIntDef(QStringView(rest).sliced(restSpace + 1), 0) > 0;
+        } else {
+            act = (IsMonthOrSmallNumber(head) && ToIntDef(rest, 99) < 32) ||
+                  (IsMonthOrSmallNumber(rest) && ToIntDef(head, 99) < 32);
+        }
+        if (act) {
+            t.replace(QLatin1Char(' '), QLatin1Char('/'));
+            break;
+        }
+    }
+    t.remove(QLatin1Char(' '));
+
+    // «MAR21/MAR22»: a statement period; its first month counts.
+    {
+        const qsizetype slash = t.indexOf(QLatin1Char('/'));
+        if (slash >= 4 && slash <= 6 && slash + 4 <= t.size() &&
+            QStringView(t).first(3) == QStringView(t).sliced(slash + 1, 3) && IsMonthAbbreviation(t.left(3)))
+            t.truncate(slash);
+    }
+
+    // Money is never a date: a currency sign or "+" before the first significant digit.
+    {
+        bool digitSeen = false;
+        for (QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= '1' && u <= '9') {
+                digitSeen = true;
+                break;
+            }
+            if (u == '$' || u == '+' || u == 0x00A3 || u == 0x00A4 || u == 0x00A5 || u == 0x0080)
+                return false;
+        }
+        if (!digitSeen)
+            return false;
+    }
+    if (t.startsWith(QLatin1String("BALANCE")))
+        return false;
+
+    if (hasLetters)
+        t = MonthToEnglish(t);
+    t = SplitRuns(t);
+
+    {
+        qsizetype dot = t.indexOf(QLatin1Char('.'));
+        if (dot >= 0 && LocateMonth(t.left(dot)) > 0) {
+            t[dot] = QLatin1Char('/');
+            dot = t.indexOf(QLatin1Char('.'));
+        }
+        if (dot == 2)
+            t.replace(QLatin1Char('.'), QLatin1Char('/'));
+    }
+    t.replace(QLatin1String(", "), QLatin1String("/"));
+    t.replace(QLatin1Char(','), QLatin1Char('/'));
+    for (const QString &separator : GetDateSeparators()) {
+        if (separator != QLatin1String("/"))
+            t.replace(separator, QStringLiteral("/"));
+    }
+
+    // «20210315».
+    if (!t.contains(QLatin1Char('/')) && t.size() == 8 && ToIntDef(QStringView(t).first(4), -1) > 1900) {
+        t.insert(6, QLatin1Char('/'));
+        t.insert(4, QLatin1Char('/'));
+    }
+
+    QStringList parts = t.split(QLatin1Char('/'));
+    if (parts.size() == 2)
+        parts.append(QString::number(YearToUse));
+    if (parts.size() != 3) {
+        // «150321», «15032021»: fixed-width day or month first, year last.
+        if (t.size() == 6)
+            parts = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 2)};
+        else if (t.size() == 8)
+            parts = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 4)};
+        else
+            return false;
+    }
+
+    const QStringList &formats = GetDefaultDateFormats();
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (formats[i].compare(format, Qt::CaseInsensitive) == 0) {
+            first = i;
+            break;
+        }
+    }
+    for (qsizetype n = 0; n < formats.size(); ++n) {
+        const QString &order = formats[(first + n) % formats.size()];
+        const OrderResult r = TryOrder(parts, PositionsOf(order), st.currentYear);
+        if (!r.ok)
+            continue;
+        // A day of 13 or more shows the order, unless the text was a bare number
+        // («150321») or a separator-less text with an implausible year.
+        if (r.day >= 13 && r.day <= 31 && ToIntDef(t, 0) == 0) {
+            const int realYear = YearOfToday();
+            const bool yearCredible =
+                !HasNoDateSeparator(input) || (r.writtenYear > 2000 && r.writtenYear < realYear + 100);
+            if (yearCredible && (r.writtenYear > 100 || r.writtenYear == realYear % 100))
+                SetConfirmedDateFormat(order);
+        }
+        aDate = r.date;
+        if (aDate > 0)
+            aDate = DateTimeUtil::DateOf(aDate) + DateTimeUtil::EncodeTime(13, 0);
+        return true;
+    }
     return false;
 }
 
@@ -42,12 +552,95 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse)
     return ConvertDate(s, aDate, GetCurrentDateFormat(), YearToUse);
 }
 
-int TDateHelper::LocateMonth(const QString &) { return 0; }
-QString TDateHelper::MonthToEnglish(const QString &s) { return s; }
+namespace {
+
+struct MonthReplacement
+{
+    const char16_t *from;
+    const char16_t *to;
+    // Skip the replacement when the text already holds this word (upper case).
+    const char16_t *unlessContains = nullptr;
+};
+
+// Month words of Afrikaans, Portuguese, Spanish, French, German and Norwegian
+// banks, in the order they are tried; each replaces its first occurrence only.
+const MonthReplacement kMonthReplacements[] = {
+    {u"Januarie", u"January"},   {u"Februarie", u"February"},   {u"Maart", u"March"},
+    {u"Mei", u"May"},            {u"Junie", u"June"},           {u"Julie", u"July"},
+    {u"Augustus", u"August"},    {u"Desember", u"December"},
+
+    {u"janeiro", u"January"},    {u"fevereiro", u"February"},   {u"mar\u00E7o", u"March"},
+    {u"abril", u"April"},        {u"maio", u"May"},             {u"junho", u"June"},
+    {u"julho", u"July"},         {u"agosto", u"August"},        {u"setembro", u"September"},
+    {u"outubro", u"October"},    {u"novembro", u"November"},    {u"dezembro", u"December"},
+
+    {u"enero", u"January"},      {u"febrero", u"February"},     {u"marzo", u"March"},
+    {u"abril", u"April"},        {u"mayo", u"May"},             {u"junio", u"June"},
+    {u"julio", u"July"},         {u"agosto", u"August"},        {u"septiembre", u"September"},
+    {u"octubre", u"October"},    {u"noviembre", u"November"},   {u"diciembre", u"December"},
+
+    {u"janvier", u"January"},    {u"f\u00E9vrier", u"February"}, {u"mars", u"March"},
+    {u"avril", u"April"},        {u"mai", u"May"},              {u"juin", u"June"},
+    {u"juillet", u"July"},       {u"ao\u00FBt", u"August"},     {u"septembre", u"September"},
+    {u"octobre", u"October"},    {u"novembre", u"November"},    {u"d\u00E9cembre", u"December"},
+
+    {u"f\u00E9v", u"Feb"},       {u"avr", u"Apr"},              {u"ao\u00FB", u"Aug"},
+    {u"d\u00E9c", u"Dec"},       {u"dic", u"Dec"},              {u"juin", u"Jun"},
+    {u"juil", u"Jul"},
+
+    {u"Januar", u"January", u"JANUARY"},
+    {u"Februar", u"February", u"FEBRUARY"},
+
+    {u"M\u00E4rz", u"March"},    {u"MYE", u"May"},              {u"Juni", u"June"},
+    {u"Juli", u"July"},          {u"Oktober", u"October"},      {u"Dezember", u"December"},
+};
+
+}  // namespace
+
+QString TDateHelper::MonthToEnglish(const QString &s)
+{
+    // Every month word holds a letter; numeric dates, the bulk of the input, skip
+    // the whole table.
+    if (!HasLetter(s))
+        return s;
+    QString t = s;
+    for (const MonthReplacement &r : kMonthReplacements) {
+        const QStringView from(r.from);
+        const qsizetype i = t.indexOf(from, 0, Qt::CaseInsensitive);
+        if (i < 0)
+            continue;
+        if (r.unlessContains && RecognitionText::UpperCase(t).contains(QStringView(r.unlessContains)))
+            continue;
+        t.replace(i, from.size(), QStringView(r.to).toString());
+    }
+    return t;
+}
+
+int TDateHelper::LocateMonth(const QString &s)
+{
+    const QString t = TrimControls(RecognitionText::UpperAscii(MonthToEnglish(s)));
+    if (t.size() < 3)
+        return 0;
+    static const char *const shortNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    static const char *const longNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                            "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    const LocaleInfo::Facts &facts = LocaleInfo::Current();
+    for (int m = 1; m <= 12; ++m) {
+        if (QLatin1String(shortNames[m - 1]).startsWith(t) || QLatin1String(longNames[m - 1]).startsWith(t))
+            return m;
+        if (m <= facts.shortMonthNames.size() &&
+            RecognitionText::UpperAscii(facts.shortMonthNames[m - 1]).startsWith(t))
+            return m;
+        if (m <= facts.longMonthNames.size() && RecognitionText::UpperAscii(facts.longMonthNames[m - 1]).startsWith(t))
+            return m;
+    }
+    return 0;
+}
 
 const QStringList &TDateHelper::GetDefaultDateFormats()
 {
-    State &st = S();
+    DateState &st = RawState();
     if (st.formats.isEmpty())
         st.formats = {QStringLiteral("m/d/y"), QStringLiteral("d/m/y"), QStringLiteral("y/m/d")};
     return st.formats;
@@ -55,13 +648,34 @@ const QStringList &TDateHelper::GetDefaultDateFormats()
 
 const QStringList &TDateHelper::GetDateSeparators()
 {
-    State &st = S();
-    if (st.separators.isEmpty())
-        st.separators = {QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("'")};
+    DateState &st = RawState();
+    if (st.separators.isEmpty()) {
+        const QString localeSeparator = LocaleInfo::DateSeparator();
+        if (!localeSeparator.isEmpty())
+            st.separators.append(localeSeparator);
+        for (const char *sep : {"/", "-", ".", "'"}) {
+            const QString s = QString::fromLatin1(sep);
+            if (!st.separators.contains(s))
+                st.separators.append(s);
+        }
+    }
     return st.separators;
 }
 
-int TDateHelper::GetDateFormatIndex(const QString &) { return 0; }
+int TDateHelper::GetDateFormatIndex(const QString &aShortDateFormat)
+{
+    const QString f = aShortDateFormat.isEmpty() ? TrimControls(State().preferred) : aShortDateFormat;
+    if (f.isEmpty())
+        return -1;
+    const QChar letter = f[0].toLower();
+    const QStringList &formats = GetDefaultDateFormats();
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (!formats[i].isEmpty() && formats[i][0] == letter)
+            return int(i);
+    }
+    return -1;
+}
+
 QString TDateHelper::GetDateFormatByIndex(int i, const QStringList *list)
 {
     const QStringList &l = list ? *list : GetDefaultDateFormats();
@@ -69,20 +683,90 @@ QString TDateHelper::GetDateFormatByIndex(int i, const QStringList *list)
         i = 0;
     return i < l.size() ? l[i] : QString();
 }
-QString TDateHelper::GetCurrentDateFormat() { return GetDateFormatByIndex(GetDateFormatIndex(QString())); }
-QString TDateHelper::NormalizeDateFormat(const QString &s) { return s; }
-void TDateHelper::SetCurrentYear(int y) { S().currentYear = y; }
-void TDateHelper::InitCurrentYear() { S().currentYear = DateTimeUtil::YearOf(Clock::Today()); }
-int TDateHelper::CurrentYear() { return S().currentYear; }
-void TDateHelper::SetPreferredDateFormat(const QString &s) { S().preferred = S().confirmed = s; }
-void TDateHelper::SetConfirmedDateFormat(const QString &s) { S().confirmed = s; }
-QString TDateHelper::PreferredDateFormat() { return S().preferred; }
-QString TDateHelper::ConfirmedDateFormat() { return S().confirmed; }
-bool TDateHelper::RescanNeeded() { return false; }
-void TDateHelper::SetConfirmedAsPreferredDateFormat() { S().preferred = S().confirmed; }
-bool TDateHelper::IsDate(const QString &s, bool)
+
+QString TDateHelper::GetCurrentDateFormat()
 {
-    TDateTime d = 0;
-    return ConvertDate(s, d, 0);
+    return GetDateFormatByIndex(GetDateFormatIndex(QString()));
 }
-void TDateHelper::ResetState() { S() = State(); }
+
+QString TDateHelper::NormalizeDateFormat(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() * 2);
+    for (QChar c : s) {
+        if (c == QLatin1Char('"'))
+            continue;
+        switch (c.unicode()) {
+        case 'D':
+        case 'd':
+        case 'M':
+        case 'm':
+        case 'Y':
+        case 'y':
+            out.append(c);
+            break;
+        default:
+            out.append(QLatin1Char('"'));
+            out.append(c);
+            out.append(QLatin1Char('"'));
+            break;
+        }
+    }
+    return out;
+}
+
+void TDateHelper::SetCurrentYear(int y)
+{
+    State().currentYear = y;
+}
+
+void TDateHelper::InitCurrentYear()
+{
+    State().currentYear = YearOfToday();
+}
+
+int TDateHelper::CurrentYear()
+{
+    return State().currentYear;
+}
+
+void TDateHelper::SetPreferredDateFormat(const QString &s)
+{
+    DateState &st = State();
+    st.preferred = GetDateFormatByIndex(GetDateFormatIndex(s));
+    st.confirmed = st.preferred;
+}
+
+void TDateHelper::SetConfirmedDateFormat(const QString &s)
+{
+    State().confirmed = s;
+}
+
+QString TDateHelper::PreferredDateFormat()
+{
+    return State().preferred;
+}
+
+QString TDateHelper::ConfirmedDateFormat()
+{
+    return State().confirmed;
+}
+
+bool TDateHelper::RescanNeeded()
+{
+    DateState &st = State();
+    return GetDateFormatIndex(st.preferred) != GetDateFormatIndex(st.confirmed);
+}
+
+void TDateHelper::SetConfirmedAsPreferredDateFormat()
+{
+    DateState &st = State();
+    st.preferred = st.confirmed;
+}
+
+bool TDateHelper::IsDate(const QString &s, bool ignorealphas)
+{
+    Q_UNUSED(ignorealphas);
+    TDateTime date = 0;
+    return ConvertDate(s, date, 0);
+}

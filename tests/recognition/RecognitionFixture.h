@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Locale.h"
+#include "recognition/DateHelper.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+// Pins what recognition reads from the outside: the clock (today is 15 June 2025),
+// the user locale (en_US unless a test pins another) and the date helper's
+// process-wide state. Everything goes back to normal afterwards.
+class RecognitionTest : public ::testing::Test
+{
+protected:
+    static constexpr int kToday = 2025;
+
+    void SetUp() override
+    {
+        Clock::SetNow(DateTimeUtil::EncodeDate(kToday, 6, 15) + DateTimeUtil::EncodeTime(10, 0));
+        PinLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void TearDown() override
+    {
+        LocaleInfo::Reset();
+        Clock::Reset();
+        TDateHelper::ResetState();
+    }
+
+    // Pins a locale and starts the date helper afresh under it.
+    static void PinLocale(const QLocale &locale)
+    {
+        LocaleInfo::SetOverride(locale);
+        TDateHelper::ResetState();
+    }
+
+    static void PinFacts(const LocaleInfo::Facts &facts)
+    {
+        LocaleInfo::SetOverride(facts);
+        TDateHelper::ResetState();
+    }
+
+    static TDateTime At13(int y, int m, int d) { return DateTimeUtil::EncodeDate(y, m, d) + DateTimeUtil::EncodeTime(13, 0); }
+};
