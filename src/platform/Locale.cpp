@@ -35,6 +35,10 @@ LocaleInfo::Facts LocaleInfo::FactsOf(const QLocale &locale)
     f.decimalSeparator = locale.decimalPoint();
     f.thousandSeparator = locale.groupSeparator();
     f.shortDatePattern = locale.dateFormat(QLocale::ShortFormat);
+    // Qt's short patterns often have a two-digit year ("M/d/yy", "dd.MM.yy")
+    // where the Windows short date shows four digits.
+    if (!f.shortDatePattern.contains(QLatin1String("yyyy")))
+        f.shortDatePattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     f.dateSeparator = SeparatorOf(f.shortDatePattern);
     for (int m = 1; m <= 12; ++m) {
         f.shortMonthNames << locale.monthName(m, QLocale::ShortFormat);
