@@ -51,8 +51,11 @@ std::optional<QStringList> ReadFileLines(const QString &fileName)
             bytes.reset();
             lines = TextCodec::SplitLines(*text);
         } else {
-            // (b): the mark promised an encoding the bytes do not follow.
-            lines = AnsiLineByLine(*bytes);
+            // (b): the mark promised an encoding the bytes do not follow. The mark
+            // itself is still no text: left in, it would spoil a first header line.
+            qsizetype markLength = 0;
+            TextCodec::DetectByteOrderMark(*bytes, &markLength);
+            lines = AnsiLineByLine(QByteArrayView(*bytes).sliced(markLength));
         }
     }
     if (lines.isEmpty()) {

@@ -1,0 +1,37 @@
+#include "formats/FileLines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString DataPath(const char *name) { return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name); }
+
+TEST(FileLinesTest, EncodingsAndLineEnds)
+{
+    struct Case
+    {
+        const char *file;
+        QStringList lines;
+    } cases[] = {
+        {"lines_utf8_bom_crlf.qif", {u"D01/02/2021"_qs, u"PCafé Müller"_qs, u"^"_qs}},
+        {"lines_cp1252_lf.qif", {u"PCafé"_qs, u"Mend"_qs}},
+        {"lines_utf16le_cr.qif", {u"Pé"_qs, u"Mx"_qs}},
+        // A UTF-8 mark over bytes that are not UTF-8: each line on its own.
+        {"lines_bad_utf8_after_bom.qif", {u"PCafé"_qs, u"Mé"_qs}},
+        {"lines_mixed_breaks.txt", {u"a"_qs, QString(), u"b"_qs, QString(), QStringLiteral("c") + QChar(0) + u'd'}},
+        {"lines_empty.qif", {}},
+    };
+    for (const Case &c : cases) {
+        const std::optional<QStringList> lines = ReadFileLines(DataPath(c.file));
+        ASSERT_TRUE(lines.has_value()) << c.file;
+        EXPECT_EQ(*lines, c.lines) << c.file << ": " << lines->join(u'|').toStdString();
+    }
+}
+
+TEST(FileLinesTest, MissingFileGivesNothing)
+{
+    EXPECT_FALSE(ReadFileLines(DataPath("lines_no_such_file.qif")).has_value());
+    EXPECT_FALSE(ReadFileLines(QStringLiteral(VANTOREL_TEST_DATA)).has_value());
+}
+
+}  // namespace
