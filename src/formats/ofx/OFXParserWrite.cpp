@@ -748,11 +748,19 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
     const QString amountText = FormatAmount(amount);
 
+    // The statement kind this transaction is written under: an undetermined
+    // account follows the default account type, as its statement does.
+    const std::uint8_t accountType = T->Account() ? TypeCode(T->Account()) : std::uint8_t(atUndetermined);
+    // An investment statement holds bank transactions only inside INVBANKTRAN,
+    // with the sub-account they touch; a bare STMTTRN there breaks validating
+    // readers and is skipped by others.
+    const bool investment = accountType == atInvestment;
+    if (investment)
+        OFXLines << QStringLiteral("<INVBANKTRAN>");
     OFXLines << QStringLiteral("<STMTTRN>");
 
-    // A credit card has no checks. The type is the one the statement is written
-    // under, so an undetermined account follows the default account type.
-    bool isCheck = !T->CheckNum().isEmpty() && (T->Account() ? TypeCode(T->Account()) : std::uint8_t(atUndetermined)) != atCreditCard;
+    // A credit card has no checks.
+    bool isCheck = !T->CheckNum().isEmpty() && accountType != atCreditCard;
     if (isCheck && !st.nonNumericChecks) {
         bool ok = false;
         const qlonglong number = T->CheckNum().trimmed().toLongLong(&ok);
@@ -836,6 +844,10 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     TransactionItemToOFX(OFXLines, QStringLiteral("<MEMO>"), memo);
 
     OFXLines << QStringLiteral("</STMTTRN>");
+    if (investment) {
+        AddOFXTag(OFXLines, QStringLiteral("<SUBACCTFUND>"), QStringLiteral("CASH"), false);
+        OFXLines << QStringLiteral("</INVBANKTRAN>");
+    }
 }
 
 void TOFXParser::OFXSecurities(QStringList &OFXLines, const QList<TSecurity *> &LSecurities)
