@@ -1,0 +1,280 @@
+#pragma once
+
+#include "app/IMainWindowUI.h"
+#include "model/ParsedTransaction.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <bitset>
+#include <optional>
+#include <vector>
+
+class QTextStream;
+
+enum class TSortDirection
+{
+    None,
+    Ascending,
+    Descending,
+};
+
+// One column of the transaction grid.
+struct TListColumn
+{
+    QString Caption;
+    bool RightAligned = false;
+    TSortDirection SortDirection = TSortDirection::None;
+};
+
+// One row of the transaction grid: the transaction it shows and its check mark.
+// The cell texts are made when first asked for after the row was filled, so that
+// a conversion of a million transactions formats no cell nobody looks at.
+class TListRow
+{
+public:
+    TListRow() = default;
+    explicit TListRow(TParsedTransaction *T) : Data(T) {}
+
+    TParsedTransaction *Data = nullptr;
+    bool Checked = false;
+
+private:
+    friend class TfmMain;
+    mutable QStringList FCells;
+    mutable bool FCellsValid = false;
+};
+
+struct TListView
+{
+    std::vector<TListColumn> Columns;
+    std::vector<TListRow> Items;
+};
+
+// Account type codes taken by one pass of the conversion.
+using TAccountTypeSet = std::bitset<256>;
+
+// Output settings given on the command line for one run; they are never stored.
+struct TOutputOverrides
+{
+    std::optional<QString> Target;
+    std::optional<QString> Encoding;
+    std::optional<QString> AccountType;
+    std::optional<QString> AccountNumber;
+    std::optional<QString> BankID;
+    std::optional<QString> BranchID;
+    std::optional<QString> Currency;
+    std::optional<double> Balance;
+    std::optional<QString> DateOrder;
+    std::optional<bool> DeterministicReference;
+    std::optional<bool> PayeeMemoDuplicate;
+};
+
+// The program's arguments as the window's start-up sees them.
+struct TCommandLine
+{
+    // The arguments that are no option, in order.
+    QStringList Arguments;
+    // Set when a self-update step could not finish: every argument is ignored.
+    bool SetupMode = false;
+    // Print the transactions of the inputs instead of converting them.
+    bool ListOnly = false;
+    TOutputOverrides Overrides;
+};
+
+// What a command-line conversion did, for the exit code.
+struct TCommandLineResult
+{
+    int InputsRead = 0;
+    bool OutputWritten = false;
+};
+
+// The workbench: the transactions loaded, the rows of the grid, and the values of
+// every control of the main window as plain fields. The window draws these fields
+// and forwards its events to the operations below; dialogs, message boxes and
+// event processing go through IMainWindowUI, so all of it runs without a window.
+class TfmMain
+{
+public:
+    // ui is not owned and must outlive the object.
+    explicit TfmMain(IMainWindowUI &ui);
+    ~TfmMain();
+    TfmMain(const TfmMain &) = delete;
+    TfmMain &operator=(const TfmMain &) = delete;
+
+    // --- life cycle (main_window_settings.cpp) ---
+    // Start-up: restores every setting into its control and looks at the command
+    // line. True when that wrote an output file.
+    bool FormCreate();
+    // Stores every setting; never refuses to close.
+    bool FormCloseQuery();
+    void FormDestroy();
+    // Applies one text of the window's section of a language file.
+    void Translate(int iKey, const QString &value);
+
+    // --- loading (main_window_loading.cpp) ---
+    // Reads one file and appends its transactions; the rows are not touched.
+    // True when the file could be read and was handed to a reader.
+    bool LoadFile(const QString &aFileName);
+    void ReloadFile();
+    // True when the file exists and has an extension the workbench loads.
+    bool LoadFileIfSupported(const QString &aFileName);
+    static bool IsSupportedInput(const QString &aFileName);
+    // Clears the workbench, destroying the transactions it holds.
+    void ClearListView();
+    void AddTransactionCallback(TParsedTransaction *T);
+    bool LoadingProgress(int mode, int progress);
+    void ChangeDateFormat();
+    // Browse: the open dialog, then every chosen file.
+    void btReadFileClick();
+    void edFileNameEnter();
+    void edFileNameExit();
+    void edFileNameKeyPressEnter();
+    void ckNoBodyDetectionClick(bool checked);
+    void cbInputDateFormatChange(int index);
+    bool FileNameShowsPlaceholder() const;
+
+    // --- review (main_window_review.cpp) ---
+    void PopulateColumnHeader();
+    void UpdateTransactionsView();
+    void RepopulateItems();
+    void FillTransactionListItem(TListRow &row);
+    QStringList PrepareTransactionView(const TParsedTransaction *T, bool IncludeRowNumber) const;
+    // The cell texts of a row, in column order.
+    const QStringList &Cells(const TListRow &row) const;
+    void lvImportColumnClick(int column);
+    // Negative when row1 sorts before row2 under the column's direction.
+    int lvImportItemCompare(int column, const TListRow &row1, const TListRow &row2) const;
+    // Flips the sign of the row's transaction.
+    void lvImportDblClick(qsizetype rowIndex);
+    void ckSelectAllClick(bool checked);
+    void btChangeAmountSignClick();
+    void edYearChange(int newyear);
+    void AdjustYear(int newyear);
+    void PayeeMappingExit();
+
+    // --- saving (main_window_saving.cpp) ---
+    void btSaveClick();
+    bool SaveOFXFile(const QString &aFileName);
+    void PrepareOFXAccountType(QStringList &OFXLines, const TAccountTypeSet &ATypes);
+    QList<TParsedTransaction *> PrepareTransactionList() const;
+    bool NeedsReverse() const;
+    // btSaveClick's hand-over of the output settings to the writer.
+    void HandSettingsToWriter();
+    // The name Convert proposes, and the name forced to end in ".ofx".
+    QString ProposedOutputName() const;
+    static QString ForceOFXExtension(const QString &aFileName);
+
+    // --- command line (main_window_cmdline.cpp) ---
+    static void SetCommandLine(const TCommandLine &commandLine);
+    static const TCommandLine &CommandLine();
+    static void ResetCommandLine();
+    static bool isCommandLineQuiet();
+    bool LoadFromCommandLine();
+    const TCommandLineResult &CommandLineResult() const { return FCommandLineResult; }
+    // The rows as a table of the grid's columns, one line per row; columns that
+    // are empty in every row are left out.
+    void WriteListing(QTextStream &out) const;
+
+    // --- item lists of the drop-down boxes ---
+    static const QStringList &InputDateFormatItems();
+    static const QStringList &EncodingItems();
+    static const QStringList &AccountTypeItems();
+    // The currency codes of edOFXCurrency, duplicates included.
+    static const QStringList &CurrencyItems();
+    static QStringList TargetItems();
+
+    QString cbInputDateFormatText() const;
+    QString cbOFXEncodingText() const;
+    QString edOFXCurrencyText() const;
+    QString cbTargetText() const;
+    // Index of text among items, or -1.
+    static int IndexOfItem(const QStringList &items, const QString &text);
+
+    // --- controls ---
+    QString Caption;
+    QString edFileName;
+    QStringList meFileSource;
+    int cbInputDateFormatIndex = 0;
+    int edYear = 0;
+    int edYearMin = 1900;
+    int edYearMax = 9999;
+    bool ckSelectAll = true;
+    bool ckNoBodyDetection = false;
+    int rgCreditCardSwitch = 0;
+    // Rules "original=new value", in order.
+    QStringList PayeeMapping;
+    TListView lvImport;
+
+    int cbOFXEncodingIndex = 0;
+    double edOFXBalance = 0;
+    bool ckPayeeMemoDuplicate = true;
+    int edOFXCurrencyIndex = 0;
+    QString edOFXBankID;
+    QStringList edOFXBankIDItems;
+    QString edOFXAccountNumber = QStringLiteral("10000001");
+    QStringList edOFXAccountNumberItems;
+    QString cbOFXAccountType = QStringLiteral("CHECKING");
+    QStringList cbTargetItems;
+    int cbTargetIndex = 0;
+    int cbTargetDropDownCount = 10;
+    QString cbBranchID;
+    bool ckDeterministicReference = false;
+    bool ckOpenAfterSave = false;
+    // The INTU.BID box of a panel that is never shown.
+    QString edINTUBID = QStringLiteral("3000");
+    QStringList cbProfilesItems;
+    int cbProfilesIndex = -1;
+
+    TFileDialogState OpenDialog1;
+    TFileDialogState SaveDialog1;
+
+    int FormTop = 0;
+    int FormLeft = 0;
+    int FormWidth = 756;
+    int FormHeight = 475;
+    bool Maximized = false;
+
+    bool FirstTime = false;
+    bool FirstTimeRun = false;
+    QString SystemDecimalSeparator;
+    QString ProfilesFolder;
+    QString LanguageFolder;
+
+    // The workbench: every transaction reported since it was last cleared, in the
+    // order reported. Owned.
+    QList<TParsedTransaction *> transactions;
+
+    // Translatable texts the logic shows.
+    QString PlaceholderText = QStringLiteral("Type a file name here or browse and load...");
+    QString CannotSaveText = QStringLiteral("Cannot save to this file");
+    QString RenameFileText = QStringLiteral("Please rename the file, so it does not have accented characters.");
+    QString AllFilesText = QStringLiteral("All Files");
+    QString OpenDialogTitle = QStringLiteral("Open");
+    QString SaveDialogTitle = QStringLiteral("Save As");
+    QString AutoProfileText = QStringLiteral("auto");
+
+private:
+    void RestoreSettings();
+    void RestoreInputDateFormat();
+    void FillProfiles();
+    void ApplyOverrides(const TOutputOverrides &overrides);
+    // Makes the order of the "Dates:" box the preferred date order, when the user
+    // chose one; called before every load.
+    void ApplyChosenDateOrder();
+    // After transactions were re-dated: split parts follow their transaction and
+    // accounts learn their new date range.
+    void DatesChanged();
+    void BuildOpenDialogFilter();
+    void SortRows(int column);
+
+    IMainWindowUI &FUI;
+    int FSortColumn = -1;
+    bool FDateOrderChosen = false;
+    int FProgressTicks = 0;
+    QString FProgressStep;
+    class TOFXOutput;
+    TOFXOutput *FOutput = nullptr;
+    TCommandLineResult FCommandLineResult;
+};

@@ -1,0 +1,203 @@
+// The command line as the window's start-up sees it: a preset file name, or a
+// whole conversion with no window on screen.
+
+#include "app/main_window.h"
+
+#include "formats/ofx/OFXParser.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+TCommandLine &State()
+{
+    static TCommandLine state;
+    return state;
+}
+
+bool IsOFXName(const QString &name)
+{
+    return QFileInfo(name).suffix().toLower() == u"ofx";
+}
+
+}  // namespace
+
+void TfmMain::SetCommandLine(const TCommandLine &commandLine)
+{
+    State() = commandLine;
+}
+
+const TCommandLine &TfmMain::CommandLine()
+{
+    return State();
+}
+
+void TfmMain::ResetCommandLine()
+{
+    State() = TCommandLine();
+}
+
+bool TfmMain::isCommandLineQuiet()
+{
+    const TCommandLine &cl = State();
+    if (cl.SetupMode)
+        return false;
+    if (cl.ListOnly)
+        return !cl.Arguments.isEmpty();
+    return cl.Arguments.size() >= 2 && IsOFXName(cl.Arguments.last());
+}
+
+void TfmMain::ApplyOverrides(const TOutputOverrides &o)
+{
+    if (o.Target)
+        cbTargetIndex = qMax(0, IndexOfItem(cbTargetItems, *o.Target));
+    if (o.Encoding)
+        cbOFXEncodingIndex = qMax(0, IndexOfItem(EncodingItems(), *o.Encoding));
+    if (o.AccountType)
+        cbOFXAccountType = *o.AccountType;
+    if (o.AccountNumber)
+        edOFXAccountNumber = *o.AccountNumber;
+    if (o.BankID)
+        edOFXBankID = *o.BankID;
+    if (o.BranchID)
+        cbBranchID = *o.BranchID;
+    if (o.Currency)
+        edOFXCurrencyIndex = qMax(0, IndexOfItem(CurrencyItems(), *o.Currency));
+    if (o.Balance)
+        edOFXBalance = *o.Balance;
+    if (o.DateOrder) {
+        const int index = IndexOfItem(InputDateFormatItems(), *o.DateOrder);
+        if (index >= 0) {
+            cbInputDateFormatIndex = index;
+            FDateOrderChosen = true;
+        }
+    }
+    if (o.DeterministicReference)
+        ckDeterministicReference = *o.DeterministicReference;
+    if (o.PayeeMemoDuplicate)
+        ckPayeeMemoDuplicate = *o.PayeeMemoDuplicate;
+}
+
+bool TfmMain::LoadFromCommandLine()
+{
+    FCommandLineResult = TCommandLineResult();
+    const TCommandLine &cl = State();
+    const QStringList &args = cl.Arguments;
+
+    // Positions count from 1, as arguments do.
+    qsizetype first = 1;
+    qsizetype last = 0;
+    QString output;
+    if (!cl.SetupMode && !args.isEmpty()) {
+        if (!args[0].isEmpty() && QFileInfo(ProfilesFolder + args[0] + QStringLiteral(".csvmap")).isFile()) {
+            // Only selects the profile: QIF and OFX files are read without one.
+            const int index = IndexOfItem(cbProfilesItems, args[0]);
+            if (index >= 0)
+                cbProfilesIndex = index;
+            first = 2;
+        }
+        last = args.size();
+    }
+    if (!cl.ListOnly && first < last && IsOFXName(args[last - 1])) {
+        output = args[last - 1];
+        --last;
+    }
+
+    QStringList inputs;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QString &name = args[i - 1];
+        if (QFileInfo(name).isFile()) {
+            edFileName = name;
+            inputs << name;
+        } else if (isCommandLineQuiet()) {
+            FUI.CommandLineNote(QStringLiteral("input not found, skipped: %1").arg(name));
+        }
+    }
+
+    if (output.isEmpty() && !cl.ListOnly)
+        return false;
+
+    ApplyOverrides(cl.Overrides);
+    ClearListView();
+    ApplyChosenDateOrder();
+    for (const QString &input : std::as_const(inputs)) {
+        if (!IsSupportedInput(input)) {
+            FUI.CommandLineNote(
+                QStringLiteral("not a supported input (QIF, OFX, QFX or QBO), skipped: %1").arg(input));
+            continue;
+        }
+        const qsizetype before = transactions.size();
+        if (!LoadFileIfSupported(input)) {
+            FUI.CommandLineNote(QStringLiteral("cannot read, skipped: %1").arg(input));
+            continue;
+        }
+        ++FCommandLineResult.InputsRead;
+        if (transactions.size() == before)
+            FUI.CommandLineNote(QStringLiteral("no transactions found in %1").arg(input));
+    }
+    FUI.EndProgress();
+
+    if (cl.ListOnly)
+        return false;
+    // Without a single input read there is nothing to convert, and an existing
+    // output (yesterday's statement) must not be replaced by an empty document.
+    if (FCommandLineResult.InputsRead == 0) {
+        FUI.CommandLineNote(QStringLiteral("no input could be read; %1 was not written").arg(output));
+        return false;
+    }
+
+    HandSettingsToWriter();
+    FCommandLineResult.OutputWritten = SaveOFXFile(output);
+    return FCommandLineResult.OutputWritten;
+}
+
+void TfmMain::WriteListing(QTextStream &out) const
+{
+    // Two passes, formatting every row twice, so that a long listing never holds
+    // the texts of all its rows: the first measures the columns.
+    const qsizetype columns = static_cast<qsizetype>(lvImport.Columns.size());
+    std::vector<qsizetype> width(static_cast<std::size_t>(columns), 0);
+    std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    for (const TListRow &row : lvImport.Items) {
+        if (!row.Data)
+            continue;
+        const QStringList cells = PrepareTransactionView(row.Data, true);
+        for (qsizetype c = 0; c < columns && c < cells.size(); ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            used[k] = used[k] || !cells[c].isEmpty();
+            width[k] = qMax(width[k], cells[c].size());
+        }
+    }
+    if (columns > 0)
+        used[0] = true;
+    for (qsizetype c = 0; c < columns; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        width[k] = qMax(width[k], lvImport.Columns[k].Caption.size());
+    }
+
+    auto writeLine = [&](const QStringList &texts) {
+        QString line;
+        for (qsizetype c = 0; c < columns; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            if (!used[k])
+                continue;
+            if (!line.isEmpty())
+                line += QLatin1String("  ");
+            const QString text = c < texts.size() ? texts[c] : QString();
+            line += lvImport.Columns[k].RightAligned ? text.rightJustified(width[k]) : text.leftJustified(width[k]);
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out << line << '\n';
+    };
+
+    QStringList titles;
+    for (const TListColumn &column : lvImport.Columns)
+        titles << column.Caption;
+    writeLine(titles);
+    for (const TListRow &row : lvImport.Items) {
+        if (row.Data)
+            writeLine(PrepareTransactionView(row.Data, true));
+    }
+}

@@ -1,0 +1,223 @@
+// Loading files into the workbench: the file-name box, Browse, and reading one
+// file into transactions.
+
+#include "app/main_window.h"
+
+#include "formats/FileLines.h"
+#include "formats/ParseStrings.h"
+#include "platform/Folders.h"
+#include "recognition/DateHelper.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Progress is worth a look only every so many callbacks: readers call back for
+// every line.
+constexpr int kProgressEvery = 4096;
+
+QString FolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    return folder == u"." && !path.startsWith(u'.') ? QString() : folder;
+}
+
+}  // namespace
+
+bool TfmMain::LoadFile(const QString &aFileName)
+{
+    if (!QFileInfo::exists(aFileName))
+        FUI.ShowMessage(RenameFileText);
+
+    std::optional<QStringList> lines;
+    try {
+        lines = ReadFileLines(aFileName);
+    } catch (...) {
+        lines.reset();
+    }
+    if (!lines)
+        return false;
+
+    meFileSource = *lines;
+
+    FProgressStep = QFileInfo(aFileName).fileName();
+    FProgressTicks = 0;
+    ParseStringsByExtension(
+        *lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
+        [this](TParsedTransaction *T) { AddTransactionCallback(T); }, TImportCategoryItemCallback(),
+        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString());
+    lines.reset();
+
+    if (TDateHelper::RescanNeeded()) {
+        // The file proved another date order: every date of the workbench was
+        // read in the wrong one, those of files loaded before this one included.
+        TDateHelper::SetConfirmedAsPreferredDateFormat();
+        for (TParsedTransaction *T : std::as_const(transactions)) {
+            TDateTime d = 0;
+            if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
+                T->SetDate(d);
+        }
+        DatesChanged();
+    }
+    return true;
+}
+
+void TfmMain::DatesChanged()
+{
+    for (TParsedTransaction *T : std::as_const(transactions)) {
+        // The writer dates split parts like their transaction; so must the
+        // account's date range.
+        for (TParsedTransaction *P : T->Split()) {
+            if (P && P != T)
+                P->SetDate(T->Date());
+        }
+    }
+    // An account's date range only ever widens while dates are set; after
+    // re-dating, the statement's DTSTART and DTEND must cover the new dates only.
+    for (TParsedAccount *A : TAccountRegistry::Accounts())
+        A->RefreshMinMaxDate();
+}
+
+void TfmMain::ReloadFile()
+{
+    ClearListView();
+    ApplyChosenDateOrder();
+    LoadFile(edFileName);
+    UpdateTransactionsView();
+}
+
+bool TfmMain::IsSupportedInput(const QString &aFileName)
+{
+    const QString extension = QFileInfo(aFileName).suffix().toUpper();
+    return extension == u"QBO" || extension == u"QIF" || extension == u"OFX" || extension == u"QFX";
+}
+
+bool TfmMain::LoadFileIfSupported(const QString &aFileName)
+{
+    if (!QFileInfo(aFileName).isFile() || !IsSupportedInput(aFileName))
+        return false;
+    const bool read = LoadFile(aFileName);
+    UpdateTransactionsView();
+    return read;
+}
+
+void TfmMain::ClearListView()
+{
+    lvImport.Items.clear();
+    const QList<TParsedTransaction *> owned = std::move(transactions);
+    transactions.clear();
+    for (TParsedTransaction *T : owned)
+        delete T;
+}
+
+void TfmMain::AddTransactionCallback(TParsedTransaction *T)
+{
+    if (T)
+        transactions.append(T);
+}
+
+bool TfmMain::LoadingProgress(int mode, int progress)
+{
+    if (mode == 1 && ++FProgressTicks % kProgressEvery == 0)
+        FUI.ShowProgress(FProgressStep, transactions.size() > progress ? transactions.size() : progress);
+    return true;
+}
+
+void TfmMain::ChangeDateFormat()
+{
+    ClearListView();
+}
+
+void TfmMain::ApplyChosenDateOrder()
+{
+    // The readers detect the order themselves, but a file whose dates all have
+    // days of 12 or less proves nothing: then the user's choice must decide. A
+    // file that does prove an order still wins (the rescan after loading).
+    if (FDateOrderChosen)
+        TDateHelper::SetPreferredDateFormat(cbInputDateFormatText());
+}
+
+bool TfmMain::FileNameShowsPlaceholder() const
+{
+    return edFileName == PlaceholderText;
+}
+
+void TfmMain::BuildOpenDialogFilter()
+{
+    OpenDialog1.Filter = QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(AllFilesText);
+    OpenDialog1.Title = OpenDialogTitle;
+    OpenDialog1.MultiSelect = true;
+}
+
+void TfmMain::btReadFileClick()
+{
+    const QString boxText = edFileName.trimmed();
+    if (boxText != PlaceholderText) {
+        if (OpenDialog1.InitialDir.isEmpty()) {
+            const QString folder = FolderOf(boxText);
+            OpenDialog1.InitialDir =
+                !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : Folders::Downloads();
+        }
+        OpenDialog1.FileName = QFileInfo(boxText).fileName();
+    } else if (OpenDialog1.InitialDir.isEmpty()) {
+        OpenDialog1.InitialDir = Folders::Downloads();
+    }
+
+    const QStringList files = FUI.ExecuteOpenDialog(OpenDialog1);
+    if (files.isEmpty())
+        return;
+
+    ClearListView();
+    meFileSource.clear();
+    ApplyChosenDateOrder();
+    for (const QString &file : files) {
+        edFileName = file;
+        OpenDialog1.InitialDir = FolderOf(file);
+        edFileNameEnter();
+        LoadFileIfSupported(file);
+        FUI.ProcessEvents();
+    }
+}
+
+void TfmMain::edFileNameEnter()
+{
+    if (FileNameShowsPlaceholder())
+        edFileName.clear();
+}
+
+void TfmMain::edFileNameExit()
+{
+    if (edFileName.isEmpty())
+        edFileName = PlaceholderText;
+}
+
+void TfmMain::edFileNameKeyPressEnter()
+{
+    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile()) {
+        ClearListView();
+        ApplyChosenDateOrder();
+        LoadFileIfSupported(edFileName);
+    } else {
+        btReadFileClick();
+    }
+}
+
+void TfmMain::ckNoBodyDetectionClick(bool checked)
+{
+    ckNoBodyDetection = checked;
+    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile()) {
+        ClearListView();
+        ApplyChosenDateOrder();
+        LoadFileIfSupported(edFileName);
+    }
+}
+
+void TfmMain::cbInputDateFormatChange(int index)
+{
+    if (index < 0 || index >= InputDateFormatItems().size())
+        return;
+    cbInputDateFormatIndex = index;
+    FDateOrderChosen = true;
+    ReloadFile();
+}

@@ -1,0 +1,253 @@
+// Converting: the checked rows, in grid order, written as one OFX file.
+
+#include "app/main_window.h"
+
+#include "formats/ofx/OFXParser.h"
+#include "platform/TextCodec.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Lines are encoded and written in pieces of about this many, so that a million
+// transactions never sit in memory as fifteen million lines.
+constexpr qsizetype kLinesPerPiece = 16384;
+constexpr qsizetype kProgressEvery = 65536;
+
+TAccountTypeSet TypeSet(std::initializer_list<int> codes)
+{
+    TAccountTypeSet set;
+    for (int code : codes)
+        set.set(static_cast<std::size_t>(code));
+    return set;
+}
+
+// Bank statements take every type that is neither a credit card nor an
+// investment: also an account whose type stays unknown because the default
+// account type names no type we know ("MONEYMRKT", "CD" are valid OFX bank
+// account types), which the writer then writes with that ACCTTYPE. A checked
+// transaction is never left out of the file.
+TAccountTypeSet BankTypes()
+{
+    TAccountTypeSet set;
+    set.set();
+    set.reset(atCreditCard);
+    set.reset(atInvestment);
+    return set;
+}
+
+// The file name part of a path, from its last separator on.
+qsizetype NameStart(const QString &path)
+{
+    return qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+}
+
+// Replaces what follows the last dot of the file name part by extension (which
+// starts with its dot), or appends extension when the name has no dot.
+QString ChangeFileExt(const QString &path, const QString &extension)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot >= NameStart(path))
+        return path.left(dot) + extension;
+    return path + extension;
+}
+
+}  // namespace
+
+// Where SaveOFXFile's lines go while the passes run.
+class TfmMain::TOFXOutput
+{
+public:
+    TOFXOutput(const QString &fileName, const QString &encodingName)
+        : FFile(fileName), FCodePage(TextCodec::CodePageForEncodingName(encodingName)),
+          FByteOrderMark(TextCodec::ByteOrderMarkForEncodingName(encodingName))
+    {
+        FOk = FFile.open(QIODevice::WriteOnly);
+    }
+
+    // Encodes and writes the lines, each followed by CR LF, and empties the list.
+    void Drain(QStringList &lines)
+    {
+        if (FOk && !lines.isEmpty()) {
+            QString text = lines.join(QStringLiteral("\r\n"));
+            text += QStringLiteral("\r\n");
+            const QByteArray bytes = TextCodec::Encode(text, FCodePage, FByteOrderMark && FFirst);
+            FFirst = false;
+            FOk = FFile.write(bytes) == bytes.size();
+        }
+        lines.clear();
+    }
+
+    // Replaces the target with the written file; an existing file is untouched
+    // when anything failed.
+    bool Commit()
+    {
+        if (!FOk) {
+            FFile.cancelWriting();
+            return false;
+        }
+        return FFile.commit();
+    }
+
+    bool Ok() const { return FOk; }
+
+private:
+    QSaveFile FFile;
+    int FCodePage;
+    bool FByteOrderMark;
+    bool FFirst = true;
+    bool FOk = false;
+};
+
+QList<TParsedTransaction *> TfmMain::PrepareTransactionList() const
+{
+    QList<TParsedTransaction *> list;
+    for (const TListRow &row : lvImport.Items) {
+        if (row.Checked && row.Data)
+            list.append(row.Data);
+    }
+    return list;
+}
+
+bool TfmMain::NeedsReverse() const
+{
+    qint64 votes = 0;
+    for (const TListRow &row : lvImport.Items) {
+        if (row.Data)
+            votes += row.Data->NeedReverse();
+    }
+    return votes > 0;
+}
+
+QString TfmMain::ForceOFXExtension(const QString &aFileName)
+{
+    return ChangeFileExt(aFileName, QStringLiteral(".ofx"));
+}
+
+QString TfmMain::ProposedOutputName() const
+{
+    QString name = edFileName.mid(NameStart(edFileName));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (FileNameShowsPlaceholder() || name.isEmpty())
+        name = QStringLiteral("file1.ofx");
+    return ChangeFileExt(name, QStringLiteral(".ofx"));
+}
+
+void TfmMain::HandSettingsToWriter()
+{
+    TOFXParser::SetEncoding(cbOFXEncodingText());
+    TOFXParser::SetBalance(edOFXBalance);
+    // Numbers are formatted with "." whatever the locale, so the process-wide
+    // decimal separator is never switched.
+    TOFXParser::SetPayeeMemoDuplicate(ckPayeeMemoDuplicate);
+    TOFXParser::SetDefaultCurrency(edOFXCurrencyText());
+    TOFXParser::SetDefaultBankID(edOFXBankID);
+    TOFXParser::SetDefaultAccountID(edOFXAccountNumber);
+    TOFXParser::SetDefaultAccountType(cbOFXAccountType);
+    TOFXParser::SetNonNumericChecks(true);
+    TOFXParser::SetOFXVersion(cbTargetIndex);
+    TOFXParser::SetCloseAllTags(false);
+    TOFXParser::SetBranchID(cbBranchID);
+    TOFXParser::SetDeterministicReference(ckDeterministicReference);
+    TOFXParser::MakeSplitTransactionsSeparate(true);
+}
+
+void TfmMain::btSaveClick()
+{
+    if (PrepareTransactionList().isEmpty())
+        return;
+
+    if (SaveDialog1.InitialDir.isEmpty() && !FileNameShowsPlaceholder()) {
+        const qsizetype start = NameStart(edFileName);
+        if (start > 0)
+            SaveDialog1.InitialDir = edFileName.left(start - 1);
+    }
+    SaveDialog1.FileName = ProposedOutputName();
+    SaveDialog1.Filter = QStringLiteral("(*.ofx)|*.ofx");
+    SaveDialog1.Title = SaveDialogTitle;
+    SaveDialog1.MultiSelect = false;
+
+    const QString chosen = FUI.ExecuteSaveDialog(SaveDialog1);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = ForceOFXExtension(chosen);
+    SaveDialog1.FileName = fileName;
+
+    HandSettingsToWriter();
+    if (SaveOFXFile(fileName) && ckOpenAfterSave)
+        FUI.OpenDocument(fileName);
+}
+
+bool TfmMain::SaveOFXFile(const QString &aFileName)
+{
+    TOFXOutput output(aFileName, cbOFXEncodingText());
+    bool saved = false;
+    if (output.Ok()) {
+        FOutput = &output;
+        FProgressStep = QFileInfo(aFileName).fileName();
+        FProgressTicks = 0;
+        QStringList lines;
+        TOFXParser::AddOFXHeader(lines, edINTUBID);
+        PrepareOFXAccountType(lines, BankTypes());
+        PrepareOFXAccountType(lines, TypeSet({atCreditCard}));
+        PrepareOFXAccountType(lines, TypeSet({atInvestment}));
+        TOFXParser::AddOFXFooter(lines);
+        output.Drain(lines);
+        FOutput = nullptr;
+        FUI.EndProgress();
+        saved = output.Commit();
+    }
+    if (!saved)
+        FUI.ShowMessage(CannotSaveText);
+    return saved;
+}
+
+void TfmMain::PrepareOFXAccountType(QStringList &OFXLines, const TAccountTypeSet &ATypes)
+{
+    const std::uint8_t defaultType = TParsedAccount::GetAccountType(cbOFXAccountType);
+    // One target wants every transaction in a statement of its own.
+    const bool blockPerTransaction = cbTargetText() == u"Ariett";
+    bool started = false;
+    bool blockOpen = false;
+    TParsedAccount *current = nullptr;
+    bool investment = false;
+
+    for (const TListRow &row : lvImport.Items) {
+        TParsedTransaction *T = row.Data;
+        if (!row.Checked || !T)
+            continue;
+        TParsedAccount *A = T->Account();
+        const std::uint8_t own = A ? A->AccountType : std::uint8_t(atUndetermined);
+        const std::uint8_t t = own == atUndetermined ? defaultType : own;
+        if (!ATypes.test(t))
+            continue;
+        if (!started) {
+            TOFXParser::AddAccountTypeHeader(OFXLines, A);
+            started = true;
+            investment = t == atInvestment;
+        }
+        if (A != current || blockPerTransaction) {
+            if (blockOpen)
+                TOFXParser::AddAccountFooter(OFXLines, current);
+            TOFXParser::AddAccountHeader(OFXLines, A);
+            current = A;
+            blockOpen = true;
+        }
+        TOFXParser::AddTransaction(OFXLines, T);
+
+        if (FOutput && OFXLines.size() >= kLinesPerPiece)
+            FOutput->Drain(OFXLines);
+        if (++FProgressTicks % kProgressEvery == 0)
+            FUI.ShowProgress(FProgressStep, FProgressTicks);
+    }
+    if (blockOpen)
+        TOFXParser::AddAccountFooter(OFXLines, current);
+    if (started) {
+        TOFXParser::AddAccountTypeFooter(OFXLines, current);
+        if (investment)
+            TOFXParser::OFXSecurities(OFXLines, QList<TSecurity *>());
+    }
+}

@@ -1,0 +1,282 @@
+#include "app/view/ParsedTransactionView.h"
+#include "platform/Locale.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace DateTimeUtil;
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+enum Column {
+    colRow = 0,
+    colDate = 1,
+    colAmount = 2,
+    colDeposit = 3,
+    colWithdrawal = 4,
+    colName = 5,
+    colMemo = 6,
+    colDoc = 7,
+    colReference = 8,
+    colCurrency = 9,
+    colBankID = 10,
+    colTransType = 11,
+    colAccountType = 12,
+    colAccount = 13,
+    colBalance = 14,
+    colSplit1 = 15,
+    colSplitCategory1 = 16,
+    colSplit3 = 19,
+    colSplitCategory3 = 20,
+    colSplitCategory6 = 26,
+};
+
+// A "," locale with its own month names, to tell locale facts from fixed text.
+LocaleInfo::Facts CommaFacts()
+{
+    LocaleInfo::Facts f;
+    f.decimalSeparator = QStringLiteral(",");
+    f.thousandSeparator = QStringLiteral(".");
+    f.dateSeparator = QStringLiteral(".");
+    f.shortDatePattern = QStringLiteral("dd.MM.yyyy");
+    f.shortMonthNames = QStringList{"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
+    f.longMonthNames = QStringList{"januari", "februari", "maart",     "april",   "mei",      "juni",
+                                   "juli",    "augustus", "september", "oktober", "november", "december"};
+    return f;
+}
+
+class ViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TParsedTransactionView::Reset();
+        LocaleInfo::SetOverride(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override
+    {
+        TAccountRegistry::DestroyAll();
+        TParsedTransactionView::Reset();
+        LocaleInfo::Reset();
+    }
+};
+
+TEST_F(ViewTest, ColumnsAndRightAlignedTitles)
+{
+    EXPECT_EQ(TParsedTransactionView::Header(),
+              QStringList({"Row #",         "Date",          "Amount",           "Deposit",          "Withdrawal",
+                           "Name",          "Memo",          "Doc #",            "Reference",        "Currency",
+                           "Bank ID",       "DEBIT/CREDIT",  "Account Type",     "Account #",        "Balance",
+                           "Split 1",       "Split Category 1", "Split 2",       "Split Category 2", "Split 3",
+                           "Split Category 3", "Split 4",    "Split Category 4", "Split 5",          "Split Category 5",
+                           "Split 6",       "Split Category 6"}));
+    EXPECT_EQ(TParsedTransactionView::ColumnCount(), 27);
+    EXPECT_EQ(TParsedTransactionView::RightColumns(),
+              QStringList({"Row #", "Debit", "Credit", "Amount", "Price", "Quantity of Shares", "Commission",
+                           "Withdrawal", "Deposit", "Balance", "Split 1", "Split 2", "Split 3", "Split 4", "Split 5",
+                           "Split 6"}));
+}
+
+TEST_F(ViewTest, TitlesFollowTheLanguage)
+{
+    EXPECT_TRUE(TParsedTransactionView::SetTitle(10424, QStringLiteral("Einzahlung")));
+    EXPECT_TRUE(TParsedTransactionView::SetTitle(10080, QStringLiteral("Kurs")));
+    EXPECT_TRUE(TParsedTransactionView::SetTitle(10427, QStringLiteral("Buchungs-ID")));
+    EXPECT_TRUE(TParsedTransactionView::SetTitle(10071, QStringLiteral("BLZ")));
+    EXPECT_FALSE(TParsedTransactionView::SetTitle(10072, QStringLiteral("x")));
+    EXPECT_FALSE(TParsedTransactionView::SetTitle(0, QStringLiteral("x")));
+
+    const QStringList header = TParsedTransactionView::Header();
+    EXPECT_EQ(header.at(colDeposit), "Einzahlung");
+    EXPECT_EQ(header.at(colBankID), "BLZ");
+    EXPECT_EQ(header.size(), 27);
+    EXPECT_FALSE(header.contains("Buchungs-ID"));
+    const QStringList right = TParsedTransactionView::RightColumns();
+    EXPECT_TRUE(right.contains("Einzahlung"));
+    EXPECT_TRUE(right.contains("Kurs"));
+    EXPECT_FALSE(right.contains("Deposit"));
+}
+
+TEST_F(ViewTest, CellTextsInTheViewPatterns)
+{
+    auto *account = new TParsedAccount(QStringLiteral("f.qif"));
+    account->AccountID = QStringLiteral("555");
+    account->SubAccountID = QStringLiteral("777");
+    account->BankID = QStringLiteral("021000021");
+    account->Currency = QStringLiteral("EUR");
+    account->AccountRawType = QStringLiteral("Bank");
+    auto *t = new TParsedTransaction(account);
+    t->SetRow(3);
+    t->SetDate(EncodeDate(2024, 3, 5) + EncodeTime(13, 0));
+    t->SetAmountIn(1234.5);
+    t->SetPayee(QStringLiteral("Payee"));
+    t->SetMappedPayee(QStringLiteral("Mapped"));
+    t->SetMemo(QStringLiteral("Memo"));
+    t->SetCheckNum(QStringLiteral("101"));
+    t->SetReference2(QStringLiteral("R2"));
+    t->SetTransType(QStringLiteral("CREDIT"));
+    t->SetBalance(-9876.545);
+
+    const QStringList row = TParsedTransactionView::Row(t, false);
+    ASSERT_EQ(row.size(), 27);
+    EXPECT_EQ(row.at(colRow), "3");
+    EXPECT_EQ(row.at(colDate), "2024-Mar-05");
+    EXPECT_EQ(row.at(colAmount), "1,234.50");
+    EXPECT_EQ(row.at(colDeposit), "1,234.50");
+    EXPECT_EQ(row.at(colWithdrawal), "");
+    EXPECT_EQ(row.at(colName), "Mapped");
+    EXPECT_EQ(row.at(colMemo), "Memo");
+    EXPECT_EQ(row.at(colDoc), "101");
+    EXPECT_EQ(row.at(colReference), "R2");
+    EXPECT_EQ(row.at(colCurrency), "EUR");
+    EXPECT_EQ(row.at(colBankID), "021000021");
+    EXPECT_EQ(row.at(colTransType), "CREDIT");
+    EXPECT_EQ(row.at(colAccountType), "Bank");
+    EXPECT_EQ(row.at(colAccount), "555-777");
+    EXPECT_EQ(row.at(colBalance), "-9,876.55");
+    EXPECT_EQ(row.at(colSplit1), "0.00");
+    EXPECT_EQ(row.at(colSplitCategory1), "");
+
+    TParsedTransaction debit;
+    debit.SetAmount(-12);
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colAmount), "-12.00");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colDeposit), "");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colWithdrawal), "12.00");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colCurrency), "");
+    for (int n : {27, -1, 1000})
+        EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, n), "") << n;
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(nullptr, colAmount), "");
+}
+
+TEST_F(ViewTest, SplitColumns)
+{
+    TParsedTransaction parent;
+    parent.SetAmount(-60);
+    TParsedTransaction food, home;
+    food.SetRawCategory(QStringLiteral("Groceries"));
+    food.SetSplitAmount(-45);
+    home.SetRawCategory(QStringLiteral("Household"));
+    home.SetSplitAmount(-15);
+    parent.AddSplitTransaction(&food);
+    parent.AddSplitTransaction(&home);
+    const QStringList row = TParsedTransactionView::Row(&parent, false);
+    EXPECT_EQ(row.mid(colSplit1, 4), QStringList({"-45.00", "Groceries", "-15.00", "Household"}));
+    EXPECT_EQ(row.at(colSplit3), "0.00");
+    EXPECT_EQ(row.at(colSplitCategory3), "");
+    EXPECT_EQ(row.at(colSplitCategory6), "");
+}
+
+TEST_F(ViewTest, OutputPatternsAndTheLocale)
+{
+    TParsedTransaction t;
+    t.SetDate(EncodeDate(2024, 3, 5) + EncodeTime(13, 0));
+    t.SetAmount(-1234567.891);
+
+    QStringList row{QStringLiteral("stale")};
+    TParsedTransactionView::Row(&t, true, row);
+    EXPECT_EQ(row.size(), 27);
+    EXPECT_EQ(row.at(colDate), "03/05/2024");
+    EXPECT_EQ(row.at(colAmount), "-1234567.89");
+
+    LocaleInfo::SetOverride(CommaFacts());
+    TParsedTransactionView::Row(&t, true, row);
+    EXPECT_EQ(row.at(colDate), "03.05.2024");
+    EXPECT_EQ(row.at(colAmount), "-1234567,89");
+    TParsedTransactionView::Row(&t, false, row);
+    EXPECT_EQ(row.at(colDate), "2024-mrt-05");
+    EXPECT_EQ(row.at(colAmount), "-1.234.567,89");
+
+    // Row leaves the chosen set current for single cells.
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, colAmount), "-1.234.567,89");
+    TParsedTransactionView::SetFormats(true);
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, colAmount), "-1234567,89");
+}
+
+TEST_F(ViewTest, PatternSetters)
+{
+    TParsedTransaction t;
+    t.SetDate(EncodeDate(2024, 12, 25) + EncodeTime(13, 0));
+    t.SetAmount(2.5);
+    TParsedTransactionView::SetViewDateFormat(QStringLiteral("d mmmm yyyy"));
+    TParsedTransactionView::SetViewAmountFormat(QStringLiteral("0.0;(0.0)"));
+    TParsedTransactionView::SetOutputDateFormat(QStringLiteral("yyyymmdd"));
+    TParsedTransactionView::SetOutputAmountFormat(QStringLiteral("0"));
+    TParsedTransactionView::SetViewPriceFormat(QStringLiteral("0"));
+    TParsedTransactionView::SetViewQuantityFormat(QStringLiteral("0"));
+    TParsedTransactionView::SetOutputPriceFormat(QStringLiteral("0"));
+    TParsedTransactionView::SetOutputQuantityFormat(QStringLiteral("0"));
+
+    QStringList row = TParsedTransactionView::Row(&t, false);
+    EXPECT_EQ(row.at(colDate), "25 December 2024");
+    EXPECT_EQ(row.at(colAmount), "2.5");
+    t.SetAmount(-2.5);
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, colAmount), "(2.5)");
+    row = TParsedTransactionView::Row(&t, true);
+    EXPECT_EQ(row.at(colDate), "20241225");
+    EXPECT_EQ(row.at(colAmount), "-3");
+}
+
+TEST_F(ViewTest, NumberPatterns)
+{
+    struct Case
+    {
+        const char *pattern;
+        double value;
+        const char *expected;
+    } cases[] = {
+        {"0.00;-0.00", -0.004, "0.00"},
+        {"0.00;-0.00", 2.675, "2.68"},
+        {"0.00;-0.00", 1.005, "1.01"},
+        {",0.00;-,0.00", 999.995, "1,000.00"},
+        {",0.00;-,0.00", -1234567.891, "-1,234,567.89"},
+        {",0.00;-,0.00", 0.5, "0.50"},
+        {",0.000000;-,0.000000", 1234.5, "1,234.500000"},
+        {"0.00", -3, "-3.00"},
+        {"0.00", -0.001, "0.00"},
+        {"0.00;(0.00);zero", 0, "zero"},
+        {"0.00;(0.00);zero", -0.001, "zero"},
+        {"0.00;(0.00)", -3, "(3.00)"},
+        {"#,##0.##", 1234.5, "1,234.5"},
+        {"#,##0.##", 1234, "1,234"},
+        {"#.##", 0.25, ".25"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"$0.00", 5, "$5.00"},
+        {"\"EUR \"0.00", 1, "EUR 1.00"},
+        {"0.00 CR;0.00 DR", -7, "7.00 DR"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TParsedTransactionView::FormatNumber(c.value, QString::fromLatin1(c.pattern)), c.expected)
+            << c.pattern << " " << c.value;
+}
+
+TEST_F(ViewTest, DatePatterns)
+{
+    const TDateTime d = EncodeDate(2024, 3, 5) + EncodeTime(9, 7, 3);
+    struct Case
+    {
+        const char *pattern, *expected;
+    } cases[] = {
+        {"yyyy-mmm-dd", "2024-Mar-05"},
+        {"mm/dd/yyyy", "03/05/2024"},
+        {"d/m/yy", "5/3/24"},
+        {"mmmm d, yyyy", "March 5, 2024"},
+        {"ddd dd", "Tue 05"},
+        {"hh:mm:ss", "09:07:03"},
+        {"h:n", "9:7"},
+        {"yyyy'T'hh\"h\"nn", "2024T09h07"},
+        {"YYYYMMDD", "20240305"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TParsedTransactionView::FormatDate(d, QString::fromLatin1(c.pattern)), c.expected) << c.pattern;
+    EXPECT_EQ(TParsedTransactionView::FormatDate(1e12, QStringLiteral("yyyy")), "");
+}
+
+}  // namespace
