@@ -24,7 +24,7 @@ namespace {
 
 struct Written
 {
-    QString fitid, amount, date, name;  // date as yyyy-MM-dd
+    QString fitid, amount, date, name; // date as yyyy-MM-dd
 };
 
 QString Unescape(QString s)
@@ -60,7 +60,8 @@ QList<Written> TransactionsOf(const QStringList &lines)
         else if (line.startsWith(QLatin1String("<TRNAMT>")))
             current.amount = value("<TRNAMT>");
         else if (line.startsWith(QLatin1String("<DTPOSTED>")))
-            current.date = QDate::fromString(line.mid(10, 8), QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
+            current.date =
+                QDate::fromString(line.mid(10, 8), QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
         else if (line.startsWith(QLatin1String("<NAME>")))
             current.name = value("<NAME>");
         else if (line == QLatin1String("</STMTTRN>"))
@@ -151,12 +152,14 @@ QList<Written> ParseOfxparse(const QByteArray &json, int *discarded)
 {
     QList<Written> out;
     *discarded = 0;
-    const QJsonArray accounts = QJsonDocument::fromJson(json).object().value(QLatin1String("accounts")).toArray();
+    const QJsonArray accounts =
+        QJsonDocument::fromJson(json).object().value(QLatin1String("accounts")).toArray();
     for (const auto &account : accounts) {
         *discarded += account.toObject().value(QLatin1String("discarded")).toInt();
         for (const auto &t : account.toObject().value(QLatin1String("transactions")).toArray()) {
             const QJsonObject o = t.toObject();
-            out << Written{o.value(QLatin1String("id")).toString(), o.value(QLatin1String("amount")).toString(),
+            out << Written{o.value(QLatin1String("id")).toString(),
+                           o.value(QLatin1String("amount")).toString(),
                            o.value(QLatin1String("date")).toString().left(10),
                            o.value(QLatin1String("payee")).toString()};
         }
@@ -164,11 +167,14 @@ QList<Written> ParseOfxparse(const QByteArray &json, int *discarded)
     return out;
 }
 
-void ExpectSame(const QList<Written> &written, const QList<Written> &read, const char *importer, const char *doc)
+void ExpectSame(const QList<Written> &written, const QList<Written> &read, const char *importer,
+                const char *doc)
 {
     ASSERT_EQ(read.size(), written.size()) << importer << " on " << doc;
     for (qsizetype i = 0; i < written.size(); ++i) {
-        const auto where = [&] { return std::string(importer) + " on " + doc + ", transaction " + std::to_string(i + 1); };
+        const auto where = [&] {
+            return std::string(importer) + " on " + doc + ", transaction " + std::to_string(i + 1);
+        };
         EXPECT_EQ(read[i].fitid, written[i].fitid) << where();
         EXPECT_EQ(read[i].amount, written[i].amount) << where();
         EXPECT_EQ(read[i].date, written[i].date) << where();
@@ -207,7 +213,8 @@ TEST_P(InteropTest, ImportersReadWhatWasWritten)
     EXPECT_FALSE(dumpErr.contains(QLatin1String("LibOFX ERROR"))) << dumpErr.toStdString();
     ExpectSame(written, ParseOfxdump(QString::fromUtf8(dump.out)), "ofxdump", p.file);
 
-    const QString script = QDir(QStringLiteral(VANTOREL_TEST_DATA)).filePath(QStringLiteral("../ofx/ofxparse_dump.py"));
+    const QString script =
+        QDir(QStringLiteral(VANTOREL_TEST_DATA)).filePath(QStringLiteral("../ofx/ofxparse_dump.py"));
     const ToolRun parse = RunTool(QStringLiteral("/usr/bin/python3"), {script, path});
     ASSERT_TRUE(parse.started) << "/usr/bin/python3 is missing";
     ASSERT_EQ(parse.exitCode, 0) << "ofxparse failed (Debian package 'python3-ofxparse'): "
@@ -221,4 +228,4 @@ TEST_P(InteropTest, ImportersReadWhatWasWritten)
 INSTANTIATE_TEST_SUITE_P(Golden, InteropTest, ::testing::ValuesIn(WriterGolden::kProfiles),
                          [](const auto &info) { return std::string(info.param.file); });
 
-}  // namespace
+} // namespace

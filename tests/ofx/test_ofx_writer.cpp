@@ -93,9 +93,10 @@ TEST_F(WriterTest, ProfileAndEncodingListsRecordTheirOrder)
 {
     QStringList list{QStringLiteral("stale")};
     TOFXParser::FillOFXVersions(list);
-    EXPECT_EQ(list, QStringList({"Regular OFX", "QB Online", "YNAB", "iBank", "Ariett", "MS Money 99",
-                                 "GoDaddy Outright", "PeachTree", QString::fromUtf8("Dom\u00ednio Cont\u00e1bil"),
-                                 "Xero", "Simply Accounting"}));
+    EXPECT_EQ(list,
+              QStringList({"Regular OFX", "QB Online", "YNAB", "iBank", "Ariett", "MS Money 99",
+                           "GoDaddy Outright", "PeachTree", QString::fromUtf8("Dom\u00ednio Cont\u00e1bil"),
+                           "Xero", "Simply Accounting"}));
     TOFXParser::FillQFXVersions(list);
     EXPECT_EQ(list, QStringList({"Quicken 2018", "Quicken 2017", "Quicken 2016", "Quicken 2015", "YNAB",
                                  "As regular QFX"}));
@@ -193,8 +194,8 @@ TEST_F(WriterTest, TimeZoneSuffixIsTheWholeHourOfTheCurrentOffset)
         int minutes;
         const char *suffix;
     } cases[] = {
-        {-300, "[-5]"}, {60, "[1]"},    {0, "[0]"},      {330, "[5]"},     {-570, "[-9]"},
-        {-30, "[0]"},   {840, "[12]"},  {-720, "[-12]"}, {-780, "[-12]"},  {345, "[5]"},
+        {-300, "[-5]"}, {60, "[1]"},   {0, "[0]"},      {330, "[5]"},    {-570, "[-9]"},
+        {-30, "[0]"},   {840, "[12]"}, {-720, "[-12]"}, {-780, "[-12]"}, {345, "[5]"},
     };
     for (const auto &c : cases) {
         Clock::SetUtcOffsetMinutes(c.minutes);
@@ -331,9 +332,9 @@ TEST_F(WriterTest, HeaderAndSignOn)
     {
         const char *encoding, *line1, *line2;
     } cases[] = {
-        {"Japanese", "ENCODING:USASCII", "CHARSET:932"},  {"Hebrew", "ENCODING:USASCII", "CHARSET:1255"},
-        {"UTF8", "ENCODING:UTF-8", "CHARSET:CSUNICODE"},   {"Unicode", "ENCODING:UTF-8", "CHARSET:CSUNICODE"},
-        {"Polish", "ENCODING:USASCII", "CHARSET:1252"},    {"utf8", "ENCODING:USASCII", "CHARSET:1252"},
+        {"Japanese", "ENCODING:USASCII", "CHARSET:932"}, {"Hebrew", "ENCODING:USASCII", "CHARSET:1255"},
+        {"UTF8", "ENCODING:UTF-8", "CHARSET:CSUNICODE"}, {"Unicode", "ENCODING:UTF-8", "CHARSET:CSUNICODE"},
+        {"Polish", "ENCODING:USASCII", "CHARSET:1252"},  {"utf8", "ENCODING:USASCII", "CHARSET:1252"},
     };
     for (const auto &c : cases) {
         TOFXParser::SetEncoding(QString::fromLatin1(c.encoding));
@@ -443,7 +444,7 @@ TEST_F(WriterTest, AccountTypeComesFromTheDefaultWhenUndetermined)
         std::uint8_t type;
         const char *defaultType;
         const char *messageSet;
-        const char *accttype;  // null: no ACCTTYPE line
+        const char *accttype; // null: no ACCTTYPE line
     } cases[] = {
         {atUndetermined, "CREDIT CARD", "<CREDITCARDMSGSRSV1>", nullptr},
         {atUndetermined, "MONEYMRKT", "<BANKMSGSRSV1>", "MONEYMRKT"},
@@ -569,7 +570,7 @@ TEST_F(WriterTest, ChecksAndTransactionTypes)
         int profile;
         bool nonNumeric;
         const char *trntype;
-        const char *checknum;  // null: no CHECKNUM line
+        const char *checknum; // null: no CHECKNUM line
     } cases[] = {
         {atCreditCard, "101", -20, TOFXParser::ofxRegular, true, "DEBIT", nullptr},
         {atBank, "101", -20, TOFXParser::ofxRegular, true, "CHECK", "101"},
@@ -617,10 +618,10 @@ TEST_F(WriterTest, InvestmentTransactionsAreBankTransactionsOfTheCashSubAccount)
 {
     TParsedTransaction *t = Transaction(Account(atInvestment), 50, QStringLiteral("DIVIDEND"));
     t->SetReference(QStringLiteral("D1"));
-    EXPECT_EQ(Write(t), QStringList({"<INVBANKTRAN>", "<STMTTRN>", "<TRNTYPE>CREDIT",
-                                     "<DTPOSTED>20210302130000.000[-5]", "<TRNAMT>50.00", "<FITID>D1",
-                                     "<NAME>DIVIDEND", "<MEMO>DIVIDEND", "</STMTTRN>", "<SUBACCTFUND>CASH",
-                                     "</INVBANKTRAN>"}));
+    EXPECT_EQ(Write(t),
+              QStringList({"<INVBANKTRAN>", "<STMTTRN>", "<TRNTYPE>CREDIT",
+                           "<DTPOSTED>20210302130000.000[-5]", "<TRNAMT>50.00", "<FITID>D1", "<NAME>DIVIDEND",
+                           "<MEMO>DIVIDEND", "</STMTTRN>", "<SUBACCTFUND>CASH", "</INVBANKTRAN>"}));
     TOFXParser::SetDefaultAccountType(QStringLiteral("INVESTMENT"));
     EXPECT_EQ(Write(Transaction(Account(atUndetermined), 1, QStringLiteral("X"))).first(), "<INVBANKTRAN>");
 }
@@ -639,7 +640,7 @@ TEST_F(WriterTest, NameAndMemoFilling)
     {
         const char *payee, *memo, *checkNum;
         bool duplicate;
-        const char *name, *outMemo;  // null: no line
+        const char *name, *outMemo; // null: no line
     } cases[] = {
         {"", "", "55", true, "CHECK 55", nullptr},
         {"", "", "", true, "No Payee", nullptr},
@@ -655,8 +656,8 @@ TEST_F(WriterTest, NameAndMemoFilling)
     };
     for (const auto &c : cases) {
         TOFXParser::SetPayeeMemoDuplicate(c.duplicate);
-        TParsedTransaction *t = Transaction(Account(atBank), -1, QString::fromLatin1(c.payee),
-                                            QString::fromLatin1(c.memo));
+        TParsedTransaction *t =
+            Transaction(Account(atBank), -1, QString::fromLatin1(c.payee), QString::fromLatin1(c.memo));
         t->SetCheckNum(QString::fromLatin1(c.checkNum));
         const QStringList lines = Write(t);
         const QString context = QStringLiteral("%1|%2|%3").arg(c.payee, c.memo, c.checkNum);
@@ -674,7 +675,8 @@ TEST_F(WriterTest, NameAndMemoFilling)
 TEST_F(WriterTest, SwitchAndAddDescription)
 {
     TOFXParser::SetSwitchPayeeDescription(true);
-    QStringList lines = Write(Transaction(Account(atBank), -1, QStringLiteral("Payee"), QStringLiteral("Memo")));
+    QStringList lines =
+        Write(Transaction(Account(atBank), -1, QStringLiteral("Payee"), QStringLiteral("Memo")));
     EXPECT_EQ(Value(lines, "<NAME>"), "Memo");
     EXPECT_EQ(Value(lines, "<MEMO>"), "Payee");
 
@@ -714,7 +716,8 @@ TEST_F(WriterTest, LengthLimitsCountCharactersAsTheImporterReadsThem)
     EXPECT_EQ(Value(lines, "<NAME>"), QString(32, QLatin1Char('s')));
 
     TOFXParser::SetLimitMemo(false, 5);
-    TParsedTransaction *t = Transaction(Account(atBank), -1, QStringLiteral("P"), QStringLiteral("123456789"));
+    TParsedTransaction *t =
+        Transaction(Account(atBank), -1, QStringLiteral("P"), QStringLiteral("123456789"));
     t->SetReference2(QStringLiteral("REF2"));
     lines = Write(t);
     EXPECT_EQ(Value(lines, "<MEMO>"), "12345 REF2");
@@ -723,8 +726,8 @@ TEST_F(WriterTest, LengthLimitsCountCharactersAsTheImporterReadsThem)
 TEST_F(WriterTest, NonWesternEncodingsKeepTheirCharacters)
 {
     TOFXParser::SetEncoding(QStringLiteral("UTF8"));
-    const QStringList lines = Write(
-        Transaction(Account(atBank), -1, QString::fromUtf8("Caf\u00e9 \u65e5\u672c"), QStringLiteral("a\tb")));
+    const QStringList lines = Write(Transaction(
+        Account(atBank), -1, QString::fromUtf8("Caf\u00e9 \u65e5\u672c"), QStringLiteral("a\tb")));
     EXPECT_EQ(Value(lines, "<NAME>"), QString::fromUtf8("Caf\u00e9 \u65e5\u672c"));
     EXPECT_EQ(Value(lines, "<MEMO>"), "a b");
 }
@@ -796,8 +799,9 @@ TEST_F(WriterTest, TimeStampedReferencesCountUpAcrossDocuments)
 TEST_F(WriterTest, DominioContabilNumbersByDateAndRow)
 {
     TOFXParser::SetOFXVersion(TOFXParser::ofxDominioContabil);
-    TParsedTransaction *t = Transaction(Account(atBank), -10, QStringLiteral("Padaria"),
-                                        QStringLiteral("Padaria Central"), EncodeDate(2021, 5, 5) + EncodeTime(13, 0));
+    TParsedTransaction *t =
+        Transaction(Account(atBank), -10, QStringLiteral("Padaria"), QStringLiteral("Padaria Central"),
+                    EncodeDate(2021, 5, 5) + EncodeTime(13, 0));
     t->SetRow(7);
     QStringList lines = Write(t);
     EXPECT_EQ(Value(lines, "<CHECKNUM>"), "202105057");
@@ -805,7 +809,8 @@ TEST_F(WriterTest, DominioContabilNumbersByDateAndRow)
     EXPECT_EQ(Value(lines, "<MEMO>"), "Padaria Central");
     EXPECT_EQ(Value(lines, "<DTPOSTED>"), "20210505130000[-5]");
 
-    TParsedTransaction *u = Transaction(Account(atBank), -10, QStringLiteral("Mercado"), QStringLiteral("Compra"));
+    TParsedTransaction *u =
+        Transaction(Account(atBank), -10, QStringLiteral("Mercado"), QStringLiteral("Compra"));
     u->SetRow(12);
     u->SetCheckNum(QStringLiteral("99"));
     lines = Write(u);
@@ -816,7 +821,8 @@ TEST_F(WriterTest, DominioContabilNumbersByDateAndRow)
 TEST_F(WriterTest, SplitTransactionsAreWrittenAsTheirParts)
 {
     TParsedAccount *a = Account(atBank);
-    TParsedTransaction *parent = Transaction(a, -20, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
+    TParsedTransaction *parent =
+        Transaction(a, -20, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
     parent->SetReference(QStringLiteral("P1"));
     struct Part
     {
@@ -867,7 +873,8 @@ TEST_F(WriterTest, SecurityList)
 
     TSecurity fund{QStringLiteral("922908363"), QStringLiteral("CUSIP"), QStringLiteral("Smith & <Co> Fund"),
                    QStringLiteral("VTI")};
-    TSecurity plain{QStringLiteral("1"), QStringLiteral("INTERNAL"), QString(400, QLatin1Char('x')), QString()};
+    TSecurity plain{QStringLiteral("1"), QStringLiteral("INTERNAL"), QString(400, QLatin1Char('x')),
+                    QString()};
     lines.clear();
     TOFXParser::SetCloseAllTags(true);
     TOFXParser::OFXSecurities(lines, {&fund, nullptr, &plain});
@@ -904,10 +911,11 @@ TEST_F(WriterTest, InvestmentActions)
     {
         const char *raw, *action;
     } cases[] = {
-        {" buyx ", "BUY"}, {"Buy", "BUY"}, {"sellShort", "SELL"}, {"div", "DIV"}, {"", ""}, {" reinvDiv ", "REINVDIV"},
+        {" buyx ", "BUY"}, {"Buy", "BUY"}, {"sellShort", "SELL"},
+        {"div", "DIV"},    {"", ""},       {" reinvDiv ", "REINVDIV"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TOFXParser::GetInvestmentAction(QString::fromLatin1(c.raw)), c.action) << c.raw;
 }
 
-}  // namespace
+} // namespace

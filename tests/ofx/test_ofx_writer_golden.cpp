@@ -50,4 +50,4 @@ TEST_P(WriterGoldenTest, MatchesTheReviewedDocument)
 INSTANTIATE_TEST_SUITE_P(Profiles, WriterGoldenTest, ::testing::ValuesIn(WriterGolden::kProfiles),
                          [](const auto &info) { return std::string(info.param.file); });
 
-}  // namespace
+} // namespace

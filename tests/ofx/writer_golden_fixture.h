@@ -22,11 +22,11 @@ namespace WriterGolden {
 
 struct Profile
 {
-    const char *file;  // golden_<file>.ofx in the test data
+    const char *file; // golden_<file>.ofx in the test data
     int profile;
     const char *encoding;
     bool deterministic;
-    double balance;  // 0: not set
+    double balance; // 0: not set
 };
 
 inline const Profile kProfiles[] = {
@@ -47,8 +47,9 @@ struct Builder
 {
     int row = 0;
 
-    TParsedTransaction *Add(TParsedAccount *a, int day, double amount, const QString &payee, const QString &memo = {},
-                            const QString &checkNum = {}, const QString &reference = {})
+    TParsedTransaction *Add(TParsedAccount *a, int day, double amount, const QString &payee,
+                            const QString &memo = {}, const QString &checkNum = {},
+                            const QString &reference = {})
     {
         auto *t = new TParsedTransaction(a);
         t->SetRow(++row);
@@ -85,18 +86,20 @@ inline QList<TParsedTransaction *> MakeAccounts()
     bank->BankID = QStringLiteral("021000021");
     bank->AccountType = atBank;
     bank->Balance = 2500;
-    rows << b.Add(bank, 1, -150, QStringLiteral("Landlord"), QStringLiteral("March rent"), QStringLiteral("101"),
-                  QStringLiteral("20210301-1"));
+    rows << b.Add(bank, 1, -150, QStringLiteral("Landlord"), QStringLiteral("March rent"),
+                  QStringLiteral("101"), QStringLiteral("20210301-1"));
     rows << b.Add(bank, 2, -2.675, QStringLiteral("Smith & Sons<br>Hardware"));
     rows << b.Add(bank, 3, 1234.56, QStringLiteral("ACME PAYROLL"), QStringLiteral("Salary"));
-    TParsedTransaction *split = b.Add(bank, 4, -60, QStringLiteral("SUPERMARKET"), QStringLiteral("Weekly shop"));
+    TParsedTransaction *split =
+        b.Add(bank, 4, -60, QStringLiteral("SUPERMARKET"), QStringLiteral("Weekly shop"));
     Builder::Part(split, QStringLiteral("Groceries"), -45);
     Builder::Part(split, QStringLiteral("Household:Cleaning"), -15);
     rows << split;
     rows << b.Add(bank, 5, -3.5, QStringLiteral("Coffee Corner"));
     rows << b.Add(bank, 5, -3.5, QStringLiteral("Coffee Corner"));
     rows << b.Add(bank, 6, -20, QString(), QString(), QStringLiteral("102"));
-    rows << b.Add(bank, 7, -45.1, QString::fromUtf8("\u00c9lectricit\u00e9 de France & Co. Paris R\u00e9gion"),
+    rows << b.Add(bank, 7, -45.1,
+                  QString::fromUtf8("\u00c9lectricit\u00e9 de France & Co. Paris R\u00e9gion"),
                   QStringLiteral("Facture <b>mars</b>"));
 
     auto *card = new TParsedAccount(QStringLiteral("visa.ofx"));
@@ -113,7 +116,8 @@ inline QList<TParsedTransaction *> MakeAccounts()
     broker->AccountID = QStringLiteral("INV-001");
     broker->AccountType = atInvestment;
     rows << b.Add(broker, 3, -1000, QStringLiteral("BUY VANGUARD TOTAL STOCK"), QStringLiteral("10 shares"));
-    rows << b.Add(broker, 9, 50, QStringLiteral("DIVIDEND"), QString(), QString(), QStringLiteral("DIV-2021-03"));
+    rows << b.Add(broker, 9, 50, QStringLiteral("DIVIDEND"), QString(), QString(),
+                  QStringLiteral("DIV-2021-03"));
     return rows;
 }
 
@@ -183,4 +187,4 @@ inline QStringList Document(const Profile &p)
     return lines;
 }
 
-}  // namespace WriterGolden
+} // namespace WriterGolden

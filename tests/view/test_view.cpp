@@ -15,7 +15,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-enum Column {
+enum Column
+{
     colRow = 0,
     colDate = 1,
     colAmount = 2,
@@ -46,7 +47,8 @@ LocaleInfo::Facts CommaFacts()
     f.thousandSeparator = QStringLiteral(".");
     f.dateSeparator = QStringLiteral(".");
     f.shortDatePattern = QStringLiteral("dd.MM.yyyy");
-    f.shortMonthNames = QStringList{"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
+    f.shortMonthNames =
+        QStringList{"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
     f.longMonthNames = QStringList{"januari", "februari", "maart",     "april",   "mei",      "juni",
                                    "juli",    "augustus", "september", "oktober", "november", "december"};
     return f;
@@ -70,18 +72,38 @@ protected:
 
 TEST_F(ViewTest, ColumnsAndRightAlignedTitles)
 {
-    EXPECT_EQ(TParsedTransactionView::Header(),
-              QStringList({"Row #",         "Date",          "Amount",           "Deposit",          "Withdrawal",
-                           "Name",          "Memo",          "Doc #",            "Reference",        "Currency",
-                           "Bank ID",       "DEBIT/CREDIT",  "Account Type",     "Account #",        "Balance",
-                           "Split 1",       "Split Category 1", "Split 2",       "Split Category 2", "Split 3",
-                           "Split Category 3", "Split 4",    "Split Category 4", "Split 5",          "Split Category 5",
-                           "Split 6",       "Split Category 6"}));
+    EXPECT_EQ(TParsedTransactionView::Header(), QStringList({"Row #",
+                                                             "Date",
+                                                             "Amount",
+                                                             "Deposit",
+                                                             "Withdrawal",
+                                                             "Name",
+                                                             "Memo",
+                                                             "Doc #",
+                                                             "Reference",
+                                                             "Currency",
+                                                             "Bank ID",
+                                                             "DEBIT/CREDIT",
+                                                             "Account Type",
+                                                             "Account #",
+                                                             "Balance",
+                                                             "Split 1",
+                                                             "Split Category 1",
+                                                             "Split 2",
+                                                             "Split Category 2",
+                                                             "Split 3",
+                                                             "Split Category 3",
+                                                             "Split 4",
+                                                             "Split Category 4",
+                                                             "Split 5",
+                                                             "Split Category 5",
+                                                             "Split 6",
+                                                             "Split Category 6"}));
     EXPECT_EQ(TParsedTransactionView::ColumnCount(), 27);
     EXPECT_EQ(TParsedTransactionView::RightColumns(),
               QStringList({"Row #", "Debit", "Credit", "Amount", "Price", "Quantity of Shares", "Commission",
-                           "Withdrawal", "Deposit", "Balance", "Split 1", "Split 2", "Split 3", "Split 4", "Split 5",
-                           "Split 6"}));
+                           "Withdrawal", "Deposit", "Balance", "Split 1", "Split 2", "Split 3", "Split 4",
+                           "Split 5", "Split 6"}));
 }
 
 TEST_F(ViewTest, TitlesFollowTheLanguage)
@@ -275,8 +297,9 @@ TEST_F(ViewTest, DatePatterns)
         {"YYYYMMDD", "20240305"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TParsedTransactionView::FormatDate(d, QString::fromLatin1(c.pattern)), c.expected) << c.pattern;
+        EXPECT_EQ(TParsedTransactionView::FormatDate(d, QString::fromLatin1(c.pattern)), c.expected)
+            << c.pattern;
     EXPECT_EQ(TParsedTransactionView::FormatDate(1e12, QStringLiteral("yyyy")), "");
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 namespace {
 
 // Every column kind the grid knows a title for; the grid shows the first 27.
-enum TColumnKind : int {
+enum TColumnKind : int
+{
     ckRow,
     ckDate,
     ckAmount,
@@ -119,8 +120,8 @@ const std::array<TKindInfo, ckKindCount> kKinds = {{
 }};
 
 const TColumnKind kRightKinds[] = {
-    ckRow,        ckDebit,      ckCredit,   ckAmount,  ckPrice,   ckQuantity, ckCommission, ckWithdrawal,
-    ckDeposit,    ckBalance,    ckSplit1,   ckSplit2,  ckSplit3,  ckSplit4,   ckSplit5,     ckSplit6,
+    ckRow,     ckDebit,   ckCredit, ckAmount, ckPrice,  ckQuantity, ckCommission, ckWithdrawal,
+    ckDeposit, ckBalance, ckSplit1, ckSplit2, ckSplit3, ckSplit4,   ckSplit5,     ckSplit6,
 };
 
 struct TPatterns
@@ -133,8 +134,8 @@ struct TPatterns
 
 TPatterns DefaultViewPatterns()
 {
-    return {QStringLiteral("yyyy-mmm-dd"), QStringLiteral(",0.00;-,0.00"), QStringLiteral(",0.000000;-,0.000000"),
-            QStringLiteral(",0.000000;-,0.000000")};
+    return {QStringLiteral("yyyy-mmm-dd"), QStringLiteral(",0.00;-,0.00"),
+            QStringLiteral(",0.000000;-,0.000000"), QStringLiteral(",0.000000;-,0.000000")};
 }
 
 TPatterns DefaultOutputPatterns()
@@ -193,8 +194,8 @@ void EnsureBuilt()
 struct TRounded
 {
     bool negative = false;
-    std::string whole;     // no leading zeros, "0" for zero
-    std::string fraction;  // exactly `decimals` digits
+    std::string whole;    // no leading zeros, "0" for zero
+    std::string fraction; // exactly `decimals` digits
     bool IsZero() const { return whole == "0" && fraction.find_first_not_of('0') == std::string::npos; }
 };
 
@@ -351,7 +352,7 @@ QString Amount(double value)
     return TParsedTransactionView::FormatNumber(value, State().current.amount);
 }
 
-}  // namespace
+} // namespace
 
 QString TParsedTransactionView::FormatNumber(double value, const QString &pattern)
 {
@@ -367,7 +368,8 @@ QString TParsedTransactionView::FormatNumber(double value, const QString &patter
         if (!RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
             return QLatin1Char('-') + FormatSection(magnitude, first);
     }
-    if (sections.size() >= 3 && !sections.at(2).isEmpty() && RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
+    if (sections.size() >= 3 && !sections.at(2).isEmpty() &&
+        RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
         return FormatSection(0, sections.at(2));
     return FormatSection(negative ? 0.0 : magnitude, first);
 }
@@ -404,7 +406,8 @@ QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
         bool hour = false;
         switch (lc.unicode()) {
         case 'y':
-            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) : Two(date.year() % 100);
+            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
+                            : Two(date.year() % 100);
             break;
         case 'm':
             if (afterHour && run <= 2)
@@ -547,14 +550,38 @@ void TParsedTransactionView::SetFormats(bool output)
     st.current = output ? st.output : st.view;
 }
 
-void TParsedTransactionView::SetViewDateFormat(const QString &s) { State().view.date = s; }
-void TParsedTransactionView::SetViewAmountFormat(const QString &s) { State().view.amount = s; }
-void TParsedTransactionView::SetViewPriceFormat(const QString &s) { State().view.price = s; }
-void TParsedTransactionView::SetViewQuantityFormat(const QString &s) { State().view.quantity = s; }
-void TParsedTransactionView::SetOutputDateFormat(const QString &s) { State().output.date = s; }
-void TParsedTransactionView::SetOutputAmountFormat(const QString &s) { State().output.amount = s; }
-void TParsedTransactionView::SetOutputPriceFormat(const QString &s) { State().output.price = s; }
-void TParsedTransactionView::SetOutputQuantityFormat(const QString &s) { State().output.quantity = s; }
+void TParsedTransactionView::SetViewDateFormat(const QString &s)
+{
+    State().view.date = s;
+}
+void TParsedTransactionView::SetViewAmountFormat(const QString &s)
+{
+    State().view.amount = s;
+}
+void TParsedTransactionView::SetViewPriceFormat(const QString &s)
+{
+    State().view.price = s;
+}
+void TParsedTransactionView::SetViewQuantityFormat(const QString &s)
+{
+    State().view.quantity = s;
+}
+void TParsedTransactionView::SetOutputDateFormat(const QString &s)
+{
+    State().output.date = s;
+}
+void TParsedTransactionView::SetOutputAmountFormat(const QString &s)
+{
+    State().output.amount = s;
+}
+void TParsedTransactionView::SetOutputPriceFormat(const QString &s)
+{
+    State().output.price = s;
+}
+void TParsedTransactionView::SetOutputQuantityFormat(const QString &s)
+{
+    State().output.quantity = s;
+}
 
 bool TParsedTransactionView::SetTitle(int key, const QString &text)
 {

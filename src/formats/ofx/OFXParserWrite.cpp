@@ -21,11 +21,21 @@
 namespace {
 
 const char *const kProfileNames[TOFXParser::ofxProfileCount] = {
-    "Regular OFX", "QB Online",         "YNAB",  "iBank", "Ariett",           "MS Money 99", "GoDaddy Outright",
-    "PeachTree",   "Dom\u00ednio Cont\u00e1bil", "Xero", "Simply Accounting",
+    "Regular OFX",
+    "QB Online",
+    "YNAB",
+    "iBank",
+    "Ariett",
+    "MS Money 99",
+    "GoDaddy Outright",
+    "PeachTree",
+    "Dom\u00ednio Cont\u00e1bil",
+    "Xero",
+    "Simply Accounting",
 };
 
-enum TQFXTarget : int {
+enum TQFXTarget : int
+{
     qfxQuicken2018 = 0,
     qfxQuicken2017,
     qfxQuicken2016,
@@ -291,7 +301,7 @@ quint32 Fnv1a(const QByteArray &bytes)
     return h;
 }
 
-}  // namespace
+} // namespace
 
 // --- settings ---
 
@@ -332,14 +342,38 @@ int TOFXParser::CurrentProfile()
     return -1;
 }
 
-void TOFXParser::SetEncoding(const QString &encoding) { State().encoding = encoding; }
-QString TOFXParser::GetEncoding() { return State().encoding; }
-void TOFXParser::SetOFXVersion(int OFXVersion) { State().ofxVersion = OFXVersion; }
-int TOFXParser::GetOFXVersion() { return State().ofxVersion; }
-void TOFXParser::SetQFXVersion(int QFXVersion) { State().qfxVersion = QFXVersion; }
-int TOFXParser::GetQFXVersion() { return State().qfxVersion; }
-void TOFXParser::SetDefaultCurrency(const QString &s) { State().defaultCurrency = s; }
-QString TOFXParser::GetDefaultCurrency() { return State().defaultCurrency; }
+void TOFXParser::SetEncoding(const QString &encoding)
+{
+    State().encoding = encoding;
+}
+QString TOFXParser::GetEncoding()
+{
+    return State().encoding;
+}
+void TOFXParser::SetOFXVersion(int OFXVersion)
+{
+    State().ofxVersion = OFXVersion;
+}
+int TOFXParser::GetOFXVersion()
+{
+    return State().ofxVersion;
+}
+void TOFXParser::SetQFXVersion(int QFXVersion)
+{
+    State().qfxVersion = QFXVersion;
+}
+int TOFXParser::GetQFXVersion()
+{
+    return State().qfxVersion;
+}
+void TOFXParser::SetDefaultCurrency(const QString &s)
+{
+    State().defaultCurrency = s;
+}
+QString TOFXParser::GetDefaultCurrency()
+{
+    return State().defaultCurrency;
+}
 
 void TOFXParser::SetForceCurrency(bool Force, const QString &Currency)
 {
@@ -347,7 +381,10 @@ void TOFXParser::SetForceCurrency(bool Force, const QString &Currency)
     State().defaultCurrency = Currency;
 }
 
-bool TOFXParser::GetForceCurrency() { return State().forceCurrency; }
+bool TOFXParser::GetForceCurrency()
+{
+    return State().forceCurrency;
+}
 
 void TOFXParser::SetDefaultBankID(const QString &s)
 {
@@ -355,7 +392,10 @@ void TOFXParser::SetDefaultBankID(const QString &s)
     State().defaultBankID = v.isEmpty() ? kDefaultBankID : v;
 }
 
-QString TOFXParser::GetDefaultBankID() { return State().defaultBankID; }
+QString TOFXParser::GetDefaultBankID()
+{
+    return State().defaultBankID;
+}
 
 void TOFXParser::SetDefaultAccountID(const QString &s)
 {
@@ -363,15 +403,42 @@ void TOFXParser::SetDefaultAccountID(const QString &s)
     State().defaultAccountID = v.isEmpty() ? kDefaultAccountID : v;
 }
 
-QString TOFXParser::GetDefaultAccountID() { return State().defaultAccountID; }
-void TOFXParser::SetDefaultAccountType(const QString &s) { State().defaultAccountType = s; }
-QString TOFXParser::GetDefaultAccountType() { return State().defaultAccountType; }
-void TOFXParser::SetBranchID(const QString &value) { State().branchID = value.trimmed(); }
-QString TOFXParser::GetBranchID() { return State().branchID; }
-void TOFXParser::SetKeepAsInSource(bool value) { State().keepAsInSource = value; }
-bool TOFXParser::GetKeepAsInSource() { return State().keepAsInSource; }
-void TOFXParser::SetCloseAllTags(bool value) { State().closeAllTags = value; }
-bool TOFXParser::GetCloseAllTags() { return State().closeAllTags; }
+QString TOFXParser::GetDefaultAccountID()
+{
+    return State().defaultAccountID;
+}
+void TOFXParser::SetDefaultAccountType(const QString &s)
+{
+    State().defaultAccountType = s;
+}
+QString TOFXParser::GetDefaultAccountType()
+{
+    return State().defaultAccountType;
+}
+void TOFXParser::SetBranchID(const QString &value)
+{
+    State().branchID = value.trimmed();
+}
+QString TOFXParser::GetBranchID()
+{
+    return State().branchID;
+}
+void TOFXParser::SetKeepAsInSource(bool value)
+{
+    State().keepAsInSource = value;
+}
+bool TOFXParser::GetKeepAsInSource()
+{
+    return State().keepAsInSource;
+}
+void TOFXParser::SetCloseAllTags(bool value)
+{
+    State().closeAllTags = value;
+}
+bool TOFXParser::GetCloseAllTags()
+{
+    return State().closeAllTags;
+}
 
 void TOFXParser::SetBalance(double value)
 {
@@ -379,18 +446,54 @@ void TOFXParser::SetBalance(double value)
     State().balanceSet = true;
 }
 
-double TOFXParser::GetBalance() { return State().balance; }
-bool TOFXParser::GetBalanceSet() { return State().balanceSet; }
-void TOFXParser::MakeSplitTransactionsSeparate(bool value) { State().splitSeparate = value; }
-bool TOFXParser::GetSplitTransactionsSeparate() { return State().splitSeparate; }
-void TOFXParser::SetNonNumericChecks(bool value) { State().nonNumericChecks = value; }
-bool TOFXParser::GetNonNumericChecks() { return State().nonNumericChecks; }
-void TOFXParser::SetSwitchPayeeDescription(bool value) { State().switchPayeeDescription = value; }
-bool TOFXParser::GetSwitchPayeeDescription() { return State().switchPayeeDescription; }
-void TOFXParser::SetAddDescriptionToPayee(bool value) { State().addDescriptionToPayee = value; }
-bool TOFXParser::GetAddDescriptionToPayee() { return State().addDescriptionToPayee; }
-void TOFXParser::SetPayeeMemoDuplicate(bool Value) { State().payeeMemoDuplicate = Value; }
-bool TOFXParser::GetPayeeMemoDuplicate() { return State().payeeMemoDuplicate; }
+double TOFXParser::GetBalance()
+{
+    return State().balance;
+}
+bool TOFXParser::GetBalanceSet()
+{
+    return State().balanceSet;
+}
+void TOFXParser::MakeSplitTransactionsSeparate(bool value)
+{
+    State().splitSeparate = value;
+}
+bool TOFXParser::GetSplitTransactionsSeparate()
+{
+    return State().splitSeparate;
+}
+void TOFXParser::SetNonNumericChecks(bool value)
+{
+    State().nonNumericChecks = value;
+}
+bool TOFXParser::GetNonNumericChecks()
+{
+    return State().nonNumericChecks;
+}
+void TOFXParser::SetSwitchPayeeDescription(bool value)
+{
+    State().switchPayeeDescription = value;
+}
+bool TOFXParser::GetSwitchPayeeDescription()
+{
+    return State().switchPayeeDescription;
+}
+void TOFXParser::SetAddDescriptionToPayee(bool value)
+{
+    State().addDescriptionToPayee = value;
+}
+bool TOFXParser::GetAddDescriptionToPayee()
+{
+    return State().addDescriptionToPayee;
+}
+void TOFXParser::SetPayeeMemoDuplicate(bool Value)
+{
+    State().payeeMemoDuplicate = Value;
+}
+bool TOFXParser::GetPayeeMemoDuplicate()
+{
+    return State().payeeMemoDuplicate;
+}
 
 void TOFXParser::SetLimitMemo(bool value, int limit)
 {
@@ -398,12 +501,30 @@ void TOFXParser::SetLimitMemo(bool value, int limit)
     State().memoLimit = limit;
 }
 
-int TOFXParser::GetLimitMemo() { return State().memoLimit; }
-void TOFXParser::SetGenerateUniqueReference(bool value) { State().generateUniqueReference = value; }
-bool TOFXParser::GetGenerateUniqueReference() { return State().generateUniqueReference; }
-void TOFXParser::SetDeterministicReference(bool value) { State().deterministicReference = value; }
-bool TOFXParser::GetDeterministicReference() { return State().deterministicReference; }
-quint64 TOFXParser::GetReferenceCounter() { return State().referenceCounter; }
+int TOFXParser::GetLimitMemo()
+{
+    return State().memoLimit;
+}
+void TOFXParser::SetGenerateUniqueReference(bool value)
+{
+    State().generateUniqueReference = value;
+}
+bool TOFXParser::GetGenerateUniqueReference()
+{
+    return State().generateUniqueReference;
+}
+void TOFXParser::SetDeterministicReference(bool value)
+{
+    State().deterministicReference = value;
+}
+bool TOFXParser::GetDeterministicReference()
+{
+    return State().deterministicReference;
+}
+quint64 TOFXParser::GetReferenceCounter()
+{
+    return State().referenceCounter;
+}
 
 void TOFXParser::ResetWriterSettings()
 {
@@ -412,7 +533,8 @@ void TOFXParser::ResetWriterSettings()
 
 // --- document, sign-on and account blocks ---
 
-void TOFXParser::AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value, bool CloseThisTag)
+void TOFXParser::AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value,
+                           bool CloseThisTag)
 {
     const QString v = value.trimmed();
     if (v.isEmpty())
@@ -428,8 +550,8 @@ void TOFXParser::AddOFXHeader(QStringList &OFXLines, const QString &INTUBID)
     Q_UNUSED(INTUBID);
     State().deterministicSeen.clear();
 
-    OFXLines << QStringLiteral("OFXHEADER:100") << QStringLiteral("DATA:OFXSGML") << QStringLiteral("VERSION:102")
-             << QStringLiteral("SECURITY:NONE");
+    OFXLines << QStringLiteral("OFXHEADER:100") << QStringLiteral("DATA:OFXSGML")
+             << QStringLiteral("VERSION:102") << QStringLiteral("SECURITY:NONE");
     const QString &enc = State().encoding;
     if (enc == QLatin1String("Japanese"))
         OFXLines << QStringLiteral("ENCODING:USASCII") << QStringLiteral("CHARSET:932");
@@ -474,7 +596,8 @@ void TOFXParser::AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A
         AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(A ? A->MaxDate() : 0, QString()), false);
 
     const QString accountCurrency = A ? A->Currency.trimmed() : QString();
-    QString currency = (accountCurrency.isEmpty() || st.forceCurrency) ? st.defaultCurrency.trimmed() : accountCurrency;
+    QString currency =
+        (accountCurrency.isEmpty() || st.forceCurrency) ? st.defaultCurrency.trimmed() : accountCurrency;
     // CURDEF is required in a statement; an emptied currency box must not drop it.
     if (currency.isEmpty())
         currency = QStringLiteral("USD");
@@ -486,7 +609,8 @@ void TOFXParser::AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A
     } else if (t != atCreditCard) {
         const QString sourceBank = A ? A->BankID.trimmed() : QString();
         AddOFXTag(OFXLines, QStringLiteral("<BANKID>"),
-                  (!sourceBank.isEmpty() && st.keepAsInSource) ? sourceBank : st.defaultBankID.trimmed(), false);
+                  (!sourceBank.isEmpty() && st.keepAsInSource) ? sourceBank : st.defaultBankID.trimmed(),
+                  false);
         if (!st.branchID.isEmpty())
             AddOFXTag(OFXLines, QStringLiteral("<BRANCHID>"), st.branchID, false);
     }
@@ -602,27 +726,76 @@ QString TOFXParser::NormalizeASCII(const QString &s)
         mapped.reserve(s.size());
         for (QChar c : s) {
             switch (c.unicode()) {
-            case 0x00DF: mapped += QLatin1String("ss"); break;
-            case 0x00E6: mapped += QLatin1String("ae"); break;
-            case 0x00C6: mapped += QLatin1String("AE"); break;
-            case 0x0153: mapped += QLatin1String("oe"); break;
-            case 0x0152: mapped += QLatin1String("OE"); break;
-            case 0x00F8: mapped += QLatin1Char('o'); break;
-            case 0x00D8: mapped += QLatin1Char('O'); break;
-            case 0x0111: case 0x00F0: mapped += QLatin1Char('d'); break;
-            case 0x0110: case 0x00D0: mapped += QLatin1Char('D'); break;
-            case 0x0142: mapped += QLatin1Char('l'); break;
-            case 0x0141: mapped += QLatin1Char('L'); break;
-            case 0x00FE: mapped += QLatin1String("th"); break;
-            case 0x00DE: mapped += QLatin1String("TH"); break;
-            case 0x0131: mapped += QLatin1Char('i'); break;
-            case 0x2018: case 0x2019: case 0x201A: case 0x2032: mapped += QLatin1Char('\''); break;
-            case 0x201C: case 0x201D: case 0x201E: case 0x2033: mapped += QLatin1Char('"'); break;
-            case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212:
+            case 0x00DF:
+                mapped += QLatin1String("ss");
+                break;
+            case 0x00E6:
+                mapped += QLatin1String("ae");
+                break;
+            case 0x00C6:
+                mapped += QLatin1String("AE");
+                break;
+            case 0x0153:
+                mapped += QLatin1String("oe");
+                break;
+            case 0x0152:
+                mapped += QLatin1String("OE");
+                break;
+            case 0x00F8:
+                mapped += QLatin1Char('o');
+                break;
+            case 0x00D8:
+                mapped += QLatin1Char('O');
+                break;
+            case 0x0111:
+            case 0x00F0:
+                mapped += QLatin1Char('d');
+                break;
+            case 0x0110:
+            case 0x00D0:
+                mapped += QLatin1Char('D');
+                break;
+            case 0x0142:
+                mapped += QLatin1Char('l');
+                break;
+            case 0x0141:
+                mapped += QLatin1Char('L');
+                break;
+            case 0x00FE:
+                mapped += QLatin1String("th");
+                break;
+            case 0x00DE:
+                mapped += QLatin1String("TH");
+                break;
+            case 0x0131:
+                mapped += QLatin1Char('i');
+                break;
+            case 0x2018:
+            case 0x2019:
+            case 0x201A:
+            case 0x2032:
+                mapped += QLatin1Char('\'');
+                break;
+            case 0x201C:
+            case 0x201D:
+            case 0x201E:
+            case 0x2033:
+                mapped += QLatin1Char('"');
+                break;
+            case 0x2010:
+            case 0x2011:
+            case 0x2012:
+            case 0x2013:
+            case 0x2014:
+            case 0x2212:
                 mapped += QLatin1Char('-');
                 break;
-            case 0x00A0: case 0x202F: mapped += QLatin1Char(' '); break;
-            default: mapped += c;
+            case 0x00A0:
+            case 0x202F:
+                mapped += QLatin1Char(' ');
+                break;
+            default:
+                mapped += c;
             }
         }
         work = mapped.normalized(QString::NormalizationForm_KD);
@@ -863,7 +1036,8 @@ void TOFXParser::OFXSecurities(QStringList &OFXLines, const QList<TSecurity *> &
         OFXLines << QLatin1String("<SECNAME>") + EscapeValue(LeftChars(S->Name, 255));
         if (!S->Ticker.isEmpty())
             OFXLines << QLatin1String("<TICKER>") + EscapeValue(S->Ticker);
-        OFXLines << QStringLiteral("</SECINFO>") << QStringLiteral("<MFTYPE>OTHER") << QStringLiteral("</MFINFO>");
+        OFXLines << QStringLiteral("</SECINFO>") << QStringLiteral("<MFTYPE>OTHER")
+                 << QStringLiteral("</MFINFO>");
     }
     OFXLines << QStringLiteral("</SECLIST>") << QStringLiteral("</SECLISTMSGSRSV1>");
 }
