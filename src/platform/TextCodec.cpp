@@ -252,9 +252,10 @@ std::optional<QString> DecodeWithByteOrderMark(QByteArrayView bytes, int *codePa
         text = DecodeUtf16(body, true, true);
         break;
     default:
+        text = DecodeUtf8Strict(bytes);
         if (codePage)
-            *codePage = IsValidUtf8(bytes) ? kCodePageUtf8 : kCodePageWestern;
-        return DecodeAnsi(bytes);
+            *codePage = text ? kCodePageUtf8 : kCodePageWestern;
+        return text ? std::move(text) : DecodeWithIcu(bytes, kCodePageWestern);
     }
     if (codePage)
         *codePage = marked;
