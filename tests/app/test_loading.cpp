@@ -1,0 +1,182 @@
+#include "WorkbenchFixture.h"
+
+#include <QFileInfo>
+
+using namespace DateTimeUtil;
+
+namespace {
+
+QList<TDateTime> Dates(const TfmMain &fm)
+{
+    QList<TDateTime> dates;
+    for (const TParsedTransaction *T : fm.transactions)
+        dates << DateOf(T->Date());
+    return dates;
+}
+
+}  // namespace
+
+class LoadingTest : public WorkbenchTest
+{
+};
+
+TEST_F(LoadingTest, MissingFileShowsTheRenameMessageAndLoadsNothing)
+{
+    TfmMain &fm = Form();
+    EXPECT_FALSE(fm.LoadFile(Scratch(QStringLiteral("gone.qif"))));
+    EXPECT_EQ(UI.Messages, QStringList{fm.RenameFileText});
+    EXPECT_TRUE(fm.transactions.isEmpty());
+}
+
+TEST_F(LoadingTest, EmptyFileGivesNoLineAndNoTransaction)
+{
+    TfmMain &fm = Form();
+    fm.meFileSource = QStringList{QStringLiteral("old")};
+    EXPECT_TRUE(fm.LoadFile(Data("app_empty.qif")));
+    EXPECT_TRUE(fm.meFileSource.isEmpty());
+    EXPECT_TRUE(fm.transactions.isEmpty());
+    EXPECT_TRUE(UI.Messages.isEmpty());
+}
+
+TEST_F(LoadingTest, BrowseLoadsEveryChosenFileInOrderAndSkipsOthers)
+{
+    TfmMain &fm = Form();
+    const QString qmtf = WriteScratch(QStringLiteral("skipped.qmtf"), ReadAll(Data("app_dayfirst.qif")));
+    UI.OpenAnswers.push_back({Data("app_ccard.qif"), qmtf, Data("app_bank.ofx")});
+    const int eventsBefore = UI.EventsProcessed;
+    fm.btReadFileClick();
+
+    ASSERT_EQ(UI.OpenShown.size(), 1u);
+    EXPECT_TRUE(UI.OpenShown[0].MultiSelect);
+    // The box showed the placeholder: the dialog opens in the download folder.
+    EXPECT_EQ(UI.OpenShown[0].InitialDir, Folders::Downloads());
+
+    EXPECT_EQ(fm.edFileName, Data("app_bank.ofx"));
+    EXPECT_EQ(fm.OpenDialog1.InitialDir, QFileInfo(Data("app_bank.ofx")).path());
+    ASSERT_EQ(fm.lvImport.Items.size(), 4u);
+    EXPECT_EQ(Column(fm, 5), (QStringList{"FUEL STATION", "CINEMA", "INTEREST", "TRANSFER OUT"}));
+    for (std::size_t i = 0; i < fm.lvImport.Items.size(); ++i) {
+        EXPECT_TRUE(fm.lvImport.Items[i].Checked);
+        EXPECT_EQ(fm.lvImport.Items[i].Data->Row(), static_cast<int>(i + 1));
+    }
+    EXPECT_EQ(UI.EventsProcessed - eventsBefore, 3);
+}
+
+TEST_F(LoadingTest, CancelledBrowseKeepsTheWorkbench)
+{
+    TfmMain &fm = Form();
+    fm.LoadFileIfSupported(Data("app_ccard.qif"));
+    fm.btReadFileClick();
+    EXPECT_EQ(fm.lvImport.Items.size(), 2u);
+}
+
+TEST_F(LoadingTest, BrowseStartsInTheFolderOfTheBoxAndProposesItsName)
+{
+    TfmMain &fm = Form();
+    fm.edFileName = Data("app_ccard.qif");
+    fm.btReadFileClick();
+    ASSERT_EQ(UI.OpenShown.size(), 1u);
+    EXPECT_EQ(UI.OpenShown[0].InitialDir, QFileInfo(Data("app_ccard.qif")).path());
+    EXPECT_EQ(UI.OpenShown[0].FileName, QStringLiteral("app_ccard.qif"));
+}
+
+TEST_F(LoadingTest, FileNameBoxPlaceholderAndEnter)
+{
+    TfmMain &fm = Form();
+    EXPECT_TRUE(fm.FileNameShowsPlaceholder());
+    fm.edFileNameEnter();
+    EXPECT_TRUE(fm.edFileName.isEmpty());
+    fm.edFileNameExit();
+    EXPECT_EQ(fm.edFileName, fm.PlaceholderText);
+
+    // Enter on an existing file loads it; on anything else it browses.
+    fm.edFileName = Data("app_ccard.qif");
+    fm.edFileNameKeyPressEnter();
+    EXPECT_EQ(fm.lvImport.Items.size(), 2u);
+    EXPECT_TRUE(UI.OpenShown.empty());
+    fm.edFileName = Scratch(QStringLiteral("missing.qif"));
+    fm.edFileNameKeyPressEnter();
+    EXPECT_EQ(UI.OpenShown.size(), 1u);
+}
+
+TEST_F(LoadingTest, LoadingAgainAfterAnEditClearsTheWorkbench)
+{
+    TfmMain &fm = Form();
+    fm.edFileName = Data("app_ccard.qif");
+    fm.edFileNameKeyPressEnter();
+    fm.ckNoBodyDetectionClick(true);
+    EXPECT_TRUE(fm.ckNoBodyDetection);
+    EXPECT_EQ(fm.transactions.size(), 2);
+    fm.ReloadFile();
+    EXPECT_EQ(fm.transactions.size(), 2);
+}
+
+TEST_F(LoadingTest, ChangingTheDateOrderOnThePlaceholderOnlyShowsTheMessage)
+{
+    TfmMain &fm = Form();
+    fm.cbInputDateFormatChange(1);
+    EXPECT_EQ(UI.Messages, QStringList{fm.RenameFileText});
+    EXPECT_TRUE(fm.transactions.isEmpty());
+    EXPECT_TRUE(fm.lvImport.Items.empty());
+}
+
+TEST_F(LoadingTest, AFileThatProvesTheDayFirstOrderRedatesEarlierFiles)
+{
+    TfmMain &fm = Form();
+    UI.OpenAnswers.push_back({Data("app_ambiguous.qif"), Data("app_dayfirst.qif")});
+    fm.btReadFileClick();
+
+    ASSERT_EQ(fm.transactions.size(), 3);
+    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3), EncodeDate(2020, 2, 13)}));
+
+    // The account of the first file still said 2 January to 4 March before
+    // the rescan; its statement must span the new dates.
+    const TParsedAccount *A = fm.transactions[0]->Account();
+    EXPECT_EQ(DateOf(A->MinDate()), EncodeDate(2020, 2, 1));
+    EXPECT_EQ(DateOf(A->MaxDate()), EncodeDate(2020, 4, 3));
+}
+
+TEST_F(LoadingTest, TheChosenDateOrderReadsAmbiguousDates)
+{
+    TfmMain &fm = Form();
+    fm.edFileName = Data("app_ambiguous.qif");
+    fm.edFileNameKeyPressEnter();
+    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 1, 2), EncodeDate(2020, 3, 4)}));
+
+    fm.cbInputDateFormatChange(1);  // D/M/Y
+    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3)}));
+}
+
+TEST_F(LoadingTest, AFileThatProvesAnotherOrderBeatsTheChosenOne)
+{
+    TfmMain &fm = Form();
+    fm.cbInputDateFormatIndex = 1;
+    fm.cbInputDateFormatChange(1);
+    UI.OpenAnswers.push_back({Data("app_ambiguous.qif"), Data("app_monthfirst.qif")});
+    fm.btReadFileClick();
+    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 1, 2), EncodeDate(2020, 3, 4), EncodeDate(2020, 12, 25)}));
+}
+
+TEST_F(LoadingTest, AStoredDateOrderCountsAsAChoice)
+{
+    TStorage::InitStorages(QStringLiteral("Vantorel"));
+    TStorage::AppStorage().WriteString(QStringLiteral("inputdateformat"), QStringLiteral("D/M/Y"));
+    TStorage::ResetStorages();
+    TfmMain &fm = Form();
+    EXPECT_EQ(fm.cbInputDateFormatText(), QStringLiteral("D/M/Y"));
+    fm.edFileName = Data("app_ambiguous.qif");
+    fm.edFileNameKeyPressEnter();
+    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3)}));
+}
+
+TEST_F(LoadingTest, ClearingTheWorkbenchDestroysItsTransactions)
+{
+    TfmMain &fm = Form();
+    fm.LoadFileIfSupported(Data("app_ccard.qif"));
+    const TParsedAccount *A = fm.transactions[0]->Account();
+    ASSERT_EQ(A->TransactionCount(), 2);
+    fm.ClearListView();
+    EXPECT_TRUE(fm.transactions.isEmpty());
+    EXPECT_TRUE(fm.lvImport.Items.empty());
+    EXPECT_EQ(A->TransactionCount(), 0);
+}

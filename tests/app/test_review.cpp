@@ -1,0 +1,182 @@
+#include "WorkbenchFixture.h"
+
+using namespace DateTimeUtil;
+
+namespace {
+
+constexpr int kRow = 0;
+constexpr int kDate = 1;
+constexpr int kAmount = 2;
+constexpr int kName = 5;
+
+QStringList Payees(const TfmMain &fm)
+{
+    QStringList payees;
+    for (const TListRow &row : fm.lvImport.Items)
+        payees << row.Data->Payee();
+    return payees;
+}
+
+}  // namespace
+
+class ReviewTest : public WorkbenchTest
+{
+protected:
+    // Four transactions of one account: amounts 5, -3, 5, 1 in load order.
+    TfmMain &Loaded()
+    {
+        TfmMain &fm = Form();
+        TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+        AddTransaction(fm, A, QStringLiteral("delta"), 5, Day(2024, 3, 4));
+        AddTransaction(fm, A, QStringLiteral("Alpha"), -3, Day(2024, 3, 1));
+        AddTransaction(fm, A, QStringLiteral("charlie"), 5, Day(2024, 3, 2));
+        AddTransaction(fm, A, QStringLiteral("bravo"), 1, Day(2024, 3, 3));
+        fm.UpdateTransactionsView();
+        return fm;
+    }
+};
+
+TEST_F(ReviewTest, ColumnsFollowTheViewAndStartSortedByRowNumber)
+{
+    TfmMain &fm = Form();
+    ASSERT_EQ(fm.lvImport.Columns.size(), static_cast<std::size_t>(TParsedTransactionView::ColumnCount()));
+    EXPECT_EQ(fm.lvImport.Columns[kRow].SortDirection, TSortDirection::Ascending);
+    EXPECT_TRUE(fm.lvImport.Columns[kAmount].RightAligned);
+    EXPECT_FALSE(fm.lvImport.Columns[kName].RightAligned);
+}
+
+TEST_F(ReviewTest, SortingByAmountStepsAscendingThenDescendingAndKeepsTies)
+{
+    TfmMain &fm = Loaded();
+    fm.lvImportColumnClick(kAmount);
+    EXPECT_EQ(Payees(fm), (QStringList{"Alpha", "bravo", "delta", "charlie"}));
+    EXPECT_EQ(fm.lvImport.Columns[kRow].SortDirection, TSortDirection::None);
+    fm.lvImportColumnClick(kAmount);
+    EXPECT_EQ(fm.lvImport.Columns[kAmount].SortDirection, TSortDirection::Descending);
+    // The two 5s keep their order from before this click.
+    EXPECT_EQ(Payees(fm), (QStringList{"delta", "charlie", "bravo", "Alpha"}));
+    fm.lvImportColumnClick(kAmount);
+    EXPECT_EQ(fm.lvImport.Columns[kAmount].SortDirection, TSortDirection::Ascending);
+}
+
+TEST_F(ReviewTest, SortingByNameComparesTheMappedPayeeTextAndRowNumberRestoresLoadOrder)
+{
+    TfmMain &fm = Loaded();
+    fm.PayeeMapping = QStringList{QStringLiteral("delta=aardvark")};
+    fm.PayeeMappingExit();
+    fm.lvImportColumnClick(kName);
+    EXPECT_EQ(Payees(fm), (QStringList{"delta", "Alpha", "bravo", "charlie"}));
+    fm.lvImportColumnClick(kDate);
+    EXPECT_EQ(Payees(fm), (QStringList{"Alpha", "charlie", "bravo", "delta"}));
+    fm.lvImportColumnClick(kRow);
+    EXPECT_EQ(Payees(fm), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
+}
+
+TEST_F(ReviewTest, CompareGivesTheSignedDirection)
+{
+    TfmMain &fm = Loaded();
+    const TListRow five = fm.lvImport.Items[0];
+    const TListRow minusThree = fm.lvImport.Items[1];
+    // No direction yet: every pair is equal.
+    EXPECT_EQ(fm.lvImportItemCompare(kAmount, five, minusThree), 0);
+    fm.lvImportColumnClick(kAmount);
+    EXPECT_EQ(fm.lvImportItemCompare(kAmount, minusThree, five), -1);
+    EXPECT_EQ(fm.lvImportItemCompare(kAmount, five, minusThree), 1);
+    EXPECT_EQ(fm.lvImportItemCompare(kAmount, TListRow(), five), 0);
+}
+
+TEST_F(ReviewTest, DoubleClickFlipsOneTransactionAndLeavesItsSplitParts)
+{
+    TfmMain &fm = Form();
+    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+    TParsedTransaction *T = AddTransaction(fm, A, QStringLiteral("shop"), -25, Day(2024, 1, 1));
+    auto *part = new TParsedTransaction(A);
+    part->SetSplitAmount(-25);
+    T->AddSplitTransaction(part);
+    fm.UpdateTransactionsView();
+
+    EXPECT_EQ(fm.Cells(fm.lvImport.Items[0]).value(kAmount), QStringLiteral("-25.00"));
+    fm.lvImportDblClick(0);
+    EXPECT_EQ(T->Amount(), 25);
+    EXPECT_EQ(part->SplitAmount(), -25);
+    EXPECT_EQ(fm.Cells(fm.lvImport.Items[0]).value(kAmount), QStringLiteral("25.00"));
+}
+
+TEST_F(ReviewTest, ChangeSignSwapsDepositAndWithdrawalOfEveryRowAndBackAgain)
+{
+    TfmMain &fm = Form();
+    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+    TParsedTransaction *deposit = AddTransaction(fm, A, QStringLiteral("pay"), 10, Day(2024, 1, 1));
+    TParsedTransaction *split = AddTransaction(fm, A, QStringLiteral("shop"), -8, Day(2024, 1, 2));
+    auto *part = new TParsedTransaction(A);
+    part->SetSplitAmount(-8);
+    split->AddSplitTransaction(part);
+    fm.UpdateTransactionsView();
+    fm.lvImport.Items[1].Checked = false;
+
+    fm.btChangeAmountSignClick();
+    EXPECT_EQ(deposit->AmountIn(), 0);
+    EXPECT_EQ(deposit->AmountOut(), 10);
+    EXPECT_EQ(split->Amount(), 8);
+    EXPECT_EQ(part->SplitAmount(), 8);
+    fm.btChangeAmountSignClick();
+    EXPECT_EQ(deposit->AmountIn(), 10);
+    EXPECT_EQ(part->SplitAmount(), -8);
+}
+
+TEST_F(ReviewTest, SelectAllSetsEveryCheckMarkAndAClearedGridConvertsNothing)
+{
+    TfmMain &fm = Loaded();
+    fm.ckSelectAllClick(false);
+    for (const TListRow &row : fm.lvImport.Items)
+        EXPECT_FALSE(row.Checked);
+    EXPECT_TRUE(fm.PrepareTransactionList().isEmpty());
+    fm.btSaveClick();
+    EXPECT_TRUE(UI.SaveShown.empty());
+    fm.ckSelectAllClick(true);
+    EXPECT_EQ(fm.PrepareTransactionList().size(), 4);
+}
+
+TEST_F(ReviewTest, YearChangeRedatesEveryTransactionAndChecksAllRowsAgain)
+{
+    TfmMain &fm = Form();
+    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+    TParsedTransaction *leap = AddTransaction(fm, A, QStringLiteral("leap"), -1, Day(2024, 2, 29));
+    TParsedTransaction *after = AddTransaction(fm, A, QStringLiteral("after"), -1, Day(2024, 7, 4));
+    TParsedTransaction *undated = AddTransaction(fm, A, QStringLiteral("undated"), -1, 0);
+    fm.UpdateTransactionsView();
+    fm.lvImport.Items[0].Checked = false;
+
+    fm.edYearChange(2023);
+    // 29 February does not exist in 2023: the last day of February stands in,
+    // and the transactions after it still change.
+    EXPECT_EQ(leap->Date(), Day(2023, 2, 28));
+    EXPECT_EQ(after->Date(), Day(2023, 7, 4));
+    EXPECT_EQ(undated->Date(), 0);
+    EXPECT_EQ(TDateHelper::DefaultYear, 2023);
+    EXPECT_EQ(TDateHelper::CurrentYear(), 2023);
+    for (const TListRow &row : fm.lvImport.Items)
+        EXPECT_TRUE(row.Checked);
+    EXPECT_EQ(A->MinDate(), Day(2023, 2, 28));
+    EXPECT_EQ(A->MaxDate(), Day(2023, 7, 4));
+}
+
+TEST_F(ReviewTest, PayeeRulesApplyOnEveryFillAndAlwaysStartFromThePayeeAsRead)
+{
+    TfmMain &fm = Form();
+    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+    TParsedTransaction *T = AddTransaction(fm, A, QStringLiteral("AMZN Mktp US*2K3"), -9, Day(2024, 1, 1));
+    TParsedTransaction *other = AddTransaction(fm, A, QStringLiteral("Bakery"), -2, Day(2024, 1, 2));
+    fm.UpdateTransactionsView();
+    EXPECT_EQ(T->MappedPayee(), T->Payee());
+
+    fm.PayeeMapping = QStringList{QStringLiteral("=ignored"), QStringLiteral("*amzn*=Amazon")};
+    fm.PayeeMappingExit();
+    EXPECT_EQ(T->MappedPayee(), QStringLiteral("Amazon"));
+    EXPECT_EQ(other->MappedPayee(), QStringLiteral("Bakery"));
+    EXPECT_EQ(Column(fm, kName), (QStringList{"Amazon", "Bakery"}));
+
+    fm.PayeeMapping = QStringList{QStringLiteral("=Amazon")};
+    fm.PayeeMappingExit();
+    EXPECT_EQ(T->MappedPayee(), QStringLiteral("AMZN Mktp US*2K3"));
+}
