@@ -159,11 +159,20 @@ void TfmMain::WriteListing(QTextStream &out) const
     const qsizetype columns = static_cast<qsizetype>(lvImport.Columns.size());
     std::vector<qsizetype> width(static_cast<std::size_t>(columns), 0);
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    // The split columns show 0.00 for parts that do not exist; only as many as
+    // the most parts of a transaction are worth a column.
+    constexpr qsizetype kFirstSplitColumn = 15;
+    qsizetype parts = 0;
+    for (const TListRow &row : lvImport.Items) {
+        if (row.Data)
+            parts = qMax(parts, row.Data->Split().size());
+    }
+    const qsizetype shown = qMin(columns, kFirstSplitColumn + 2 * parts);
     for (const TListRow &row : lvImport.Items) {
         if (!row.Data)
             continue;
         const QStringList cells = PrepareTransactionView(row.Data, true);
-        for (qsizetype c = 0; c < columns && c < cells.size(); ++c) {
+        for (qsizetype c = 0; c < shown && c < cells.size(); ++c) {
             const auto k = static_cast<std::size_t>(c);
             used[k] = used[k] || !cells[c].isEmpty();
             width[k] = qMax(width[k], cells[c].size());

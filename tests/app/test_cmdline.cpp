@@ -1,0 +1,251 @@
+#include "WorkbenchFixture.h"
+
+#include "app/command_line.h"
+#include "services/self_updater.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+class CommandLineTest : public WorkbenchTest
+{
+protected:
+    QString MakeProfile(const QString &name)
+    {
+        TStorage::InitStorages(QStringLiteral("Vantorel"));
+        const QString folder = TStorage::MakerStorage().StorageFolder() + QStringLiteral("CSV Mappings/");
+        TStorage::ResetStorages();
+        QDir().mkpath(folder);
+        QFile f(folder + name + QStringLiteral(".csvmap"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return name;
+    }
+};
+
+TEST_F(CommandLineTest, QuietWhenTheLastOfTwoOrMoreArgumentsIsAnOFXFile)
+{
+    struct Case
+    {
+        QStringList args;
+        bool setup;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{"in.qif"}, false, false},
+        {{"out.ofx"}, false, false},
+        {{"in.qif", "out.ofx"}, false, true},
+        {{"in.qif", "OUT.OFX"}, false, true},
+        {{"a.qif", "b.qif", "out.Ofx"}, false, true},
+        {{"in.qif", "out.qfx"}, false, false},
+        {{"in.qif", "out.ofx.bak"}, false, false},
+        {{"in.qif", "out.ofx"}, true, false},
+    };
+    for (const Case &c : cases) {
+        TCommandLine cl;
+        cl.Arguments = c.args;
+        cl.SetupMode = c.setup;
+        TfmMain::SetCommandLine(cl);
+        EXPECT_EQ(TfmMain::isCommandLineQuiet(), c.quiet) << c.args.join(u' ').toStdString();
+    }
+}
+
+TEST_F(CommandLineTest, ConvertsTheExistingInputsInArgumentOrder)
+{
+    const QString out = Scratch(QStringLiteral("out.ofx"));
+    const QString missing = Scratch(QStringLiteral("missing.qif"));
+    TfmMain &fm = Form({Data("app_bank.ofx"), missing, Data("app_ccard.qif"), out});
+    EXPECT_TRUE(fm.CommandLineResult().OutputWritten);
+    EXPECT_EQ(fm.CommandLineResult().InputsRead, 2);
+    EXPECT_EQ(fm.edFileName, Data("app_ccard.qif"));
+    EXPECT_EQ(fm.transactions.size(), 4);
+    EXPECT_TRUE(UI.Notes.join(u'\n').contains(missing));
+    EXPECT_TRUE(UI.OpenShown.empty());
+    EXPECT_TRUE(UI.SaveShown.empty());
+    const QByteArray written = ReadAll(out);
+    EXPECT_LT(written.indexOf("<NAME>INTEREST"), written.indexOf("<NAME>FUEL STATION"));
+}
+
+TEST_F(CommandLineTest, WithoutAnOutputTheLastExistingInputOnlyFillsTheBox)
+{
+    TfmMain &fm = Form({Data("app_ccard.qif"), Data("app_bank.ofx"), Scratch(QStringLiteral("nope.qif"))});
+    EXPECT_FALSE(TfmMain::isCommandLineQuiet());
+    EXPECT_EQ(fm.edFileName, Data("app_bank.ofx"));
+    EXPECT_TRUE(fm.transactions.isEmpty());
+    EXPECT_TRUE(fm.FirstTime);
+    EXPECT_TRUE(UI.Notes.isEmpty());
+}
+
+TEST_F(CommandLineTest, AnOutputWithAnotherExtensionIsAnInput)
+{
+    const QString qfx = Scratch(QStringLiteral("out.qfx"));
+    TfmMain &fm = Form({Data("app_ccard.qif"), qfx});
+    EXPECT_FALSE(fm.CommandLineResult().OutputWritten);
+    EXPECT_FALSE(QFile::exists(qfx));
+    EXPECT_EQ(fm.edFileName, Data("app_ccard.qif"));
+}
+
+TEST_F(CommandLineTest, AProfileArgumentIsNoInput)
+{
+    const QString profile = MakeProfile(QStringLiteral("mybank"));
+    const QString out = Scratch(QStringLiteral("out.ofx"));
+    TfmMain &fm = Form({profile, Data("app_ccard.qif"), out});
+    EXPECT_TRUE(fm.CommandLineResult().OutputWritten);
+    EXPECT_EQ(fm.cbProfilesItems.value(fm.cbProfilesIndex), profile);
+    EXPECT_TRUE(UI.Notes.isEmpty());
+}
+
+TEST_F(CommandLineTest, AProfileFollowedByAnOutputOnlyWritesNothing)
+{
+    const QString profile = MakeProfile(QStringLiteral("mybank"));
+    const QString out = Scratch(QStringLiteral("out.ofx"));
+    TfmMain &fm = Form({profile, out});
+    EXPECT_FALSE(fm.CommandLineResult().OutputWritten);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CommandLineTest, NoReadableInputLeavesAnExistingOutputAlone)
+{
+    const QString out = WriteScratch(QStringLiteral("out.ofx"), "yesterday");
+    const QString unsupported = WriteScratch(QStringLiteral("notes.txt"), "hello");
+    TfmMain &fm = Form({Scratch(QStringLiteral("missing.qif")), unsupported, out});
+    EXPECT_FALSE(fm.CommandLineResult().OutputWritten);
+    EXPECT_EQ(fm.CommandLineResult().InputsRead, 0);
+    EXPECT_EQ(ReadAll(out), QByteArray("yesterday"));
+    const QString notes = UI.Notes.join(u'\n');
+    EXPECT_TRUE(notes.contains(QStringLiteral("missing.qif")));
+    EXPECT_TRUE(notes.contains(unsupported));
+}
+
+TEST_F(CommandLineTest, OverridesChangeTheOutputForThisRunOnly)
+{
+    TCommandLine cl;
+    const QString out = Scratch(QStringLiteral("out.ofx"));
+    cl.Arguments = QStringList{Data("app_ambiguous.qif"), out};
+    cl.Overrides.Encoding = QStringLiteral("Unicode");
+    cl.Overrides.AccountNumber = QStringLiteral("987");
+    cl.Overrides.Currency = QStringLiteral("EUR");
+    cl.Overrides.Balance = 10.25;
+    cl.Overrides.DateOrder = QStringLiteral("D/M/Y");
+    cl.Overrides.Target = QStringLiteral("PeachTree");
+    TfmMain::SetCommandLine(cl);
+    FForm = std::make_unique<TfmMain>(UI);
+    ASSERT_TRUE(FForm->FormCreate());
+
+    const QByteArray written = ReadAll(out);
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(written.contains("<ACCTID>987\r\n"));
+    EXPECT_TRUE(written.contains("<CURDEF>EUR\r\n"));
+    EXPECT_TRUE(written.contains("<BALAMT>10.25\r\n"));
+    EXPECT_TRUE(written.contains("<DTPOSTED>20200201\r\n"));
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(CommandLineTest, OptionsAreTakenOutOfTheArguments)
+{
+    const TCommandLineOptions o = ParseCommandLineOptions(
+        {"--target", "ms money 99", "in.qif", "--encoding=utf8", "--currency", "eur", "--balance", "-12.5",
+         "--date-order", "dmy", "--account-type", "moneymrkt", "--deterministic-reference",
+         "--no-payee-memo-duplicate", "--", "--odd.qif", "out.ofx"});
+    ASSERT_TRUE(o.Error.isEmpty()) << o.Error.toStdString();
+    EXPECT_EQ(o.CommandLine.Arguments, (QStringList{"in.qif", "--odd.qif", "out.ofx"}));
+    EXPECT_EQ(o.CommandLine.Overrides.Target, QStringLiteral("MS Money 99"));
+    EXPECT_EQ(o.CommandLine.Overrides.Encoding, QStringLiteral("Unicode"));
+    EXPECT_EQ(o.CommandLine.Overrides.Currency, QStringLiteral("EUR"));
+    EXPECT_EQ(o.CommandLine.Overrides.Balance, -12.5);
+    EXPECT_EQ(o.CommandLine.Overrides.DateOrder, QStringLiteral("D/M/Y"));
+    EXPECT_EQ(o.CommandLine.Overrides.AccountType, QStringLiteral("MONEYMRKT"));
+    EXPECT_EQ(o.CommandLine.Overrides.DeterministicReference, true);
+    EXPECT_EQ(o.CommandLine.Overrides.PayeeMemoDuplicate, false);
+    EXPECT_FALSE(o.CommandLine.Overrides.AccountNumber.has_value());
+}
+
+TEST_F(CommandLineTest, UnusableOptionsSayWhy)
+{
+    const QStringList bad[] = {
+        {"--target", "Quicken 1999"}, {"--encoding", "latin9"}, {"--currency", "XXX"}, {"--balance", "1,5"},
+        {"--date-order", "M/Y"},      {"--bank-id"},            {"--frobnicate"},      {"--list=yes"},
+    };
+    for (const QStringList &args : bad) {
+        const TCommandLineOptions o = ParseCommandLineOptions(args);
+        EXPECT_FALSE(o.Error.isEmpty()) << args.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(ParseCommandLineOptions({"--help"}).Help);
+    EXPECT_TRUE(ParseCommandLineOptions({"--version"}).Version);
+    EXPECT_TRUE(ParseCommandLineOptions({"--list", "a.qif"}).CommandLine.ListOnly);
+}
+
+TEST_F(CommandLineTest, ListingShowsTheGridsNonEmptyColumns)
+{
+    TfmMain &fm = Form({Data("app_ccard.qif")}, true);
+    EXPECT_TRUE(TfmMain::isCommandLineQuiet());
+    EXPECT_EQ(fm.CommandLineResult().InputsRead, 1);
+    QString text;
+    QTextStream out(&text);
+    fm.WriteListing(out);
+    out.flush();
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Row #")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Name")));
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("Split 6")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("2021-Jan-15")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("FUEL STATION")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("-12.00")));
+}
+
+class SelfUpdaterTest : public WorkbenchTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkbenchTest::SetUp();
+        TSelfUpdater::SetSleep([this](int ms) { Sleeps << ms; });
+        TSelfUpdater::SetStarter([this](const QString &program) {
+            Started << program;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        TSelfUpdater::Reset();
+        WorkbenchTest::TearDown();
+    }
+    QList<int> Sleeps;
+    QStringList Started;
+};
+
+TEST_F(SelfUpdaterTest, WithoutAdministratorRightsNothingIsCopied)
+{
+    TSelfUpdater::SetElevatedCheck([] { return false; });
+    const QString source = WriteScratch(QStringLiteral("new.exe"), "new");
+    const QString dest = WriteScratch(QStringLiteral("app.exe"), "old");
+    EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
+    EXPECT_EQ(ReadAll(dest), QByteArray("old"));
+    EXPECT_TRUE(Sleeps.isEmpty());
+}
+
+TEST_F(SelfUpdaterTest, CopiesOverTheProgramAndKeepsABackup)
+{
+    TSelfUpdater::SetElevatedCheck([] { return true; });
+    const QString source = WriteScratch(QStringLiteral("new.exe"), "new");
+    const QString dest = WriteScratch(QStringLiteral("app.exe"), "old");
+    WriteScratch(QStringLiteral("app_previous.exe"), "older");
+    ASSERT_TRUE(TSelfUpdater::CopyMe(source, dest));
+    EXPECT_EQ(ReadAll(dest), QByteArray("new"));
+    EXPECT_EQ(ReadAll(Scratch(QStringLiteral("app_previous.exe"))), QByteArray("old"));
+    EXPECT_EQ(Sleeps, QList<int>{1000});
+    EXPECT_EQ(TSelfUpdater::BackupName(QStringLiteral("/opt/v/vantorel")), QStringLiteral("/opt/v/vantorel_previous"));
+
+    EXPECT_TRUE(TSelfUpdater::StartMe(dest));
+    EXPECT_EQ(Started, QStringList{dest});
+    EXPECT_FALSE(TSelfUpdater::StartMe(Scratch(QStringLiteral("none.exe"))));
+}
+
+TEST_F(SelfUpdaterTest, ADestinationThatCannotBeReplacedIsTriedFourTimes)
+{
+    TSelfUpdater::SetElevatedCheck([] { return true; });
+    const QString source = WriteScratch(QStringLiteral("new.exe"), "new");
+    const QString blocker = WriteScratch(QStringLiteral("file"), "x");
+    EXPECT_FALSE(TSelfUpdater::CopyMe(source, blocker + QStringLiteral("/app.exe")));
+    EXPECT_EQ(Sleeps, (QList<int>{1000, 1000, 1000, 1000}));
+}
