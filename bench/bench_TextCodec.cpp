@@ -84,4 +84,4 @@ void BM_EncodeShortField(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeShortField);
 
-}  // namespace
+} // namespace

@@ -60,4 +60,4 @@ void BM_CloseWrites(benchmark::State &state)
 }
 BENCHMARK(BM_CloseWrites)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ std::optional<QString> &CachedVersionText()
     return text;
 }
 
-}  // namespace
+} // namespace
 
 QString AppIdentity::InternalName()
 {
@@ -36,7 +36,8 @@ QString AppIdentity::FileVersion()
 QString AppIdentity::OriginFilePath()
 {
     const QString folder = Folders::Program();
-    return folder.isEmpty() ? QString() : Folders::WithTrailingSeparator(folder) + QStringLiteral("origin.txt");
+    return folder.isEmpty() ? QString()
+                            : Folders::WithTrailingSeparator(folder) + QStringLiteral("origin.txt");
 }
 
 QString AppIdentity::OriginTag()

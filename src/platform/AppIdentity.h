@@ -11,11 +11,11 @@
 class AppIdentity
 {
 public:
-    static QString InternalName();  // "Vantorel"
-    static QString FileVersion();   // the build's version, e.g. "3.0.9.0"
-    static QString OriginTag();     // empty when there is none
-    static QString VersionText();   // FileVersion, and "-" + OriginTag when there is one
-    static QString Caption();       // name + " (" + version text + ")"
+    static QString InternalName(); // "Vantorel"
+    static QString FileVersion();  // the build's version, e.g. "3.0.9.0"
+    static QString OriginTag();    // empty when there is none
+    static QString VersionText();  // FileVersion, and "-" + OriginTag when there is one
+    static QString Caption();      // name + " (" + version text + ")"
 
     // The file the origin tag is read from: "origin.txt" in the program's folder
     // (Folders::Program, which tests pin).

@@ -54,7 +54,7 @@ QString SystemFolder(Folders::Kind kind)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 QString Folders::Get(Kind kind)
 {
@@ -63,12 +63,30 @@ QString Folders::Get(Kind kind)
     return Clean(SystemFolder(kind));
 }
 
-QString Folders::RoamingAppData() { return Get(Kind::RoamingAppData); }
-QString Folders::Documents() { return Get(Kind::Documents); }
-QString Folders::Profile() { return Get(Kind::Profile); }
-QString Folders::Downloads() { return Get(Kind::Downloads); }
-QString Folders::Temp() { return Get(Kind::Temp); }
-QString Folders::Program() { return Get(Kind::Program); }
+QString Folders::RoamingAppData()
+{
+    return Get(Kind::RoamingAppData);
+}
+QString Folders::Documents()
+{
+    return Get(Kind::Documents);
+}
+QString Folders::Profile()
+{
+    return Get(Kind::Profile);
+}
+QString Folders::Downloads()
+{
+    return Get(Kind::Downloads);
+}
+QString Folders::Temp()
+{
+    return Get(Kind::Temp);
+}
+QString Folders::Program()
+{
+    return Get(Kind::Program);
+}
 
 QString Folders::WithTrailingSeparator(const QString &path)
 {

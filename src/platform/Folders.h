@@ -10,12 +10,12 @@ class Folders
 public:
     enum class Kind
     {
-        RoamingAppData,  // settings of the user that travel with the profile
+        RoamingAppData, // settings of the user that travel with the profile
         Documents,
-        Profile,  // the user's home folder
+        Profile, // the user's home folder
         Downloads,
         Temp,
-        Program,  // the folder of the running executable
+        Program, // the folder of the running executable
     };
 
     static QString RoamingAppData();

@@ -148,7 +148,7 @@ std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 int DetectByteOrderMark(QByteArrayView bytes, qsizetype *markLength)
 {
@@ -191,27 +191,27 @@ bool IsValidUtf8(QByteArrayView bytes)
             continue;
         }
         int follow;
-        unsigned char lo = 0x80, hi = 0xBF;  // range of the first continuation byte
+        unsigned char lo = 0x80, hi = 0xBF; // range of the first continuation byte
         if (c >= 0xC2 && c <= 0xDF) {
             follow = 1;
         } else if (c == 0xE0) {
             follow = 2;
-            lo = 0xA0;  // no overlong three-byte forms
+            lo = 0xA0; // no overlong three-byte forms
         } else if (c >= 0xE1 && c <= 0xEC) {
             follow = 2;
         } else if (c == 0xED) {
             follow = 2;
-            hi = 0x9F;  // no encoded surrogates
+            hi = 0x9F; // no encoded surrogates
         } else if (c >= 0xEE && c <= 0xEF) {
             follow = 2;
         } else if (c == 0xF0) {
             follow = 3;
-            lo = 0x90;  // no overlong four-byte forms
+            lo = 0x90; // no overlong four-byte forms
         } else if (c >= 0xF1 && c <= 0xF3) {
             follow = 3;
         } else if (c == 0xF4) {
             follow = 3;
-            hi = 0x8F;  // nothing past U+10FFFF
+            hi = 0x8F; // nothing past U+10FFFF
         } else {
             return false;
         }
@@ -367,4 +367,4 @@ QByteArray EncodeLines(const QStringList &lines, QStringView encodingName)
     return EncodeForEncodingName(text, encodingName);
 }
 
-}  // namespace TextCodec
+} // namespace TextCodec

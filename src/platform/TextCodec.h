@@ -20,9 +20,9 @@
 // UTF-8 with or without a byte-order mark.
 namespace TextCodec {
 
-inline constexpr int kCodePageWestern = 1252;  // Windows-1252, the ANSI code page
-inline constexpr int kCodePageHebrew = 1255;   // Windows-1255
-inline constexpr int kCodePageJapanese = 932;  // Shift-JIS as Windows has it
+inline constexpr int kCodePageWestern = 1252; // Windows-1252, the ANSI code page
+inline constexpr int kCodePageHebrew = 1255;  // Windows-1255
+inline constexpr int kCodePageJapanese = 932; // Shift-JIS as Windows has it
 inline constexpr int kCodePageUtf8 = 65001;
 inline constexpr int kCodePageUtf16LE = 1200;
 inline constexpr int kCodePageUtf16BE = 1201;
@@ -71,4 +71,4 @@ QByteArray EncodeForEncodingName(QStringView text, QStringView encodingName);
 // output file.
 QByteArray EncodeLines(const QStringList &lines, QStringView encodingName);
 
-}  // namespace TextCodec
+} // namespace TextCodec

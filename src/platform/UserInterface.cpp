@@ -37,7 +37,8 @@ public:
 private:
     static void Print(const QString &title, const QString &text)
     {
-        const QByteArray line = (title.isEmpty() ? text : title + QStringLiteral(": ") + text).toUtf8() + '\n';
+        const QByteArray line =
+            (title.isEmpty() ? text : title + QStringLiteral(": ") + text).toUtf8() + '\n';
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fflush(stderr);
     }
@@ -61,7 +62,7 @@ std::optional<QString> &Caption()
     return caption;
 }
 
-}  // namespace
+} // namespace
 
 void UserInterface::Install(IUserInterface *ui)
 {
@@ -92,8 +93,8 @@ void UserInterface::Reset()
 
 int AppMessageBox(const QString &text, int flags, const QString &title)
 {
-    return UserInterface::Current().ShowMessage(text, title.isEmpty() ? UserInterface::MessageCaption() : title,
-                                                flags);
+    return UserInterface::Current().ShowMessage(
+        text, title.isEmpty() ? UserInterface::MessageCaption() : title, flags);
 }
 
 bool AskYesNo(const QString &text)

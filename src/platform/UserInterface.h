@@ -25,7 +25,7 @@ inline constexpr int IdOk = 1;
 inline constexpr int IdCancel = 2;
 inline constexpr int IdYes = 6;
 inline constexpr int IdNo = 7;
-}  // namespace AppMessage
+} // namespace AppMessage
 
 class IUserInterface
 {

@@ -59,7 +59,10 @@ TEST_F(AppIdentityTest, OriginTagIsTheFirstLineCutAndTrimmed)
         {"empty file", "", ""},
         {"blank first line", "   \r\nignored", ""},
         {"empty first line", "\nignored", ""},
-        {"utf-8 with mark", "\xEF\xBB\xBF" "Z\xC3\xBCrich", QString::fromUtf8("Zürich")},
+        {"utf-8 with mark",
+         "\xEF\xBB\xBF"
+         "Z\xC3\xBCrich",
+         QString::fromUtf8("Zürich")},
         {"utf-16", TextCodec::Encode(QStringLiteral("wide\r\n"), TextCodec::kCodePageUtf16LE, true), "wide"},
         {"windows-1252", "Z\xFCrich", QString::fromUtf8("Zürich")},
     };
@@ -68,7 +71,8 @@ TEST_F(AppIdentityTest, OriginTagIsTheFirstLineCutAndTrimmed)
         WriteOrigin(c.bytes);
         AppIdentity::Reset();
         EXPECT_EQ(AppIdentity::OriginTag(), c.tag);
-        const QString expected = c.tag.isEmpty() ? AppIdentity::FileVersion() : AppIdentity::FileVersion() + "-" + c.tag;
+        const QString expected =
+            c.tag.isEmpty() ? AppIdentity::FileVersion() : AppIdentity::FileVersion() + "-" + c.tag;
         EXPECT_EQ(GetAppVersionText(), expected);
         EXPECT_EQ(AppIdentity::Caption(), "Vantorel (" + expected + ")");
     }
@@ -84,4 +88,4 @@ TEST_F(AppIdentityTest, VersionTextIsFixedAtFirstUse)
     EXPECT_EQ(GetAppVersionText(), AppIdentity::FileVersion() + "-second");
 }
 
-}  // namespace
+} // namespace

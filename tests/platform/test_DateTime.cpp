@@ -14,7 +14,7 @@ TEST(DateTime, DaysCountFromTheEndOf1899)
     };
     // Serial numbers as spreadsheets and the Windows date type count them.
     const Case cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1900, 3, 1, 61},
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},    {1900, 3, 1, 61},
         {2021, 3, 5, 44260}, {2000, 2, 29, 36585}, {1899, 12, 29, -1},
     };
     for (const auto &c : cases) {

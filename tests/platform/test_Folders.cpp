@@ -53,4 +53,4 @@ TEST_F(FoldersTest, TrailingSeparator)
     EXPECT_EQ(Folders::WithTrailingSeparator("/"), "/");
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ TEST_F(LocaleTest, PinnedLocalesGiveTheirFacts)
         QLocale locale;
         const char *decimal;
         const char *dateSeparator;
-        const char *pattern;  // with a four-digit year, as the Windows short date has it
+        const char *pattern; // with a four-digit year, as the Windows short date has it
         const char *shortJanuary;
         const char *longMarch;
     };
@@ -64,4 +64,4 @@ TEST_F(LocaleTest, NamesOfALocale)
     EXPECT_GT(LocaleInfo::InstalledLocales().size(), 100);
 }
 
-}  // namespace
+} // namespace

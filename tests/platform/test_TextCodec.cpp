@@ -27,9 +27,9 @@ struct DecodeCase
 {
     const char *name;
     QByteArray bytes;
-    QString text;   // what Decode gives
-    int codePage;   // what DecodeWithByteOrderMark reports
-    bool strictOk;  // DecodeWithByteOrderMark succeeds
+    QString text;  // what Decode gives
+    int codePage;  // what DecodeWithByteOrderMark reports
+    bool strictOk; // DecodeWithByteOrderMark succeeds
 };
 
 // A text given as UTF-16 code units.
@@ -38,7 +38,7 @@ QString Units(std::initializer_list<char16_t> units)
     return QString(reinterpret_cast<const QChar *>(std::data(units)), static_cast<qsizetype>(units.size()));
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextCodecDecode, ByteOrderMarkDecidesElseUtf8ElseWindows1252)
 {
@@ -54,26 +54,24 @@ TEST(TextCodecDecode, ByteOrderMarkDecidesElseUtf8ElseWindows1252)
          kCodePageUtf16LE, true},
         {"utf16be mark", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE9, 0xD8, 0x3D, 0xDE, 0x00}), "a" + e_acute + grin,
          kCodePageUtf16BE, true},
-        {"1252 accented", Bytes({'c', 'a', 'f', 0xE9, ' ', 0x80}), "caf" + e_acute + " " + QString(QChar(0x20AC)),
-         kCodePageWestern, true},
+        {"1252 accented", Bytes({'c', 'a', 'f', 0xE9, ' ', 0x80}),
+         "caf" + e_acute + " " + QString(QChar(0x20AC)), kCodePageWestern, true},
         // The five bytes Windows-1252 leaves undefined stay as the C1 controls, so
         // nothing read is lost.
-        {"1252 undefined bytes", Bytes({0x81, 0x8D, 0x8F, 0x90, 0x9D}),
-         Units({0x81, 0x8D, 0x8F, 0x90, 0x9D}), kCodePageWestern, true},
+        {"1252 undefined bytes", Bytes({0x81, 0x8D, 0x8F, 0x90, 0x9D}), Units({0x81, 0x8D, 0x8F, 0x90, 0x9D}),
+         kCodePageWestern, true},
         {"utf8 cut at the end", Bytes({'a', 0xC3}), "a" + QString(QChar(0xC3)), kCodePageWestern, true},
         {"overlong nul", Bytes({0xC0, 0x80}), Units({0xC0, 0x20AC}), kCodePageWestern, true},
-        {"encoded surrogate", Bytes({0xED, 0xA0, 0x80}), Units({0xED, 0xA0, 0x20AC}),
-         kCodePageWestern, true},
+        {"encoded surrogate", Bytes({0xED, 0xA0, 0x80}), Units({0xED, 0xA0, 0x20AC}), kCodePageWestern, true},
         {"nul bytes kept", Bytes({'a', 0, 'b'}), Units({'a', 0, 'b'}), kCodePageUtf8, true},
         // A mark whose encoding the bytes break: the strict reading fails, the
         // lenient one reads everything, mark included, as Windows-1252.
-        {"utf8 mark, bad body", Bytes({0xEF, 0xBB, 0xBF, 0xE9}),
-         Units({0xEF, 0xBB, 0xBF, 0xE9}), kCodePageUtf8, false},
-        {"utf16le odd length", Bytes({0xFF, 0xFE, 'a', 0, 'b'}),
-         Units({0xFF, 0xFE, 'a', 0, 'b'}), kCodePageUtf16LE, false},
+        {"utf8 mark, bad body", Bytes({0xEF, 0xBB, 0xBF, 0xE9}), Units({0xEF, 0xBB, 0xBF, 0xE9}),
+         kCodePageUtf8, false},
+        {"utf16le odd length", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), Units({0xFF, 0xFE, 'a', 0, 'b'}),
+         kCodePageUtf16LE, false},
         {"utf16le lone surrogate", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 'a', 0}),
-         Units({0xFF, 0xFE, '=', 0xD8, 'a', 0}), kCodePageUtf16LE,
-         false},
+         Units({0xFF, 0xFE, '=', 0xD8, 'a', 0}), kCodePageUtf16LE, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +100,7 @@ TEST(TextCodecDecode, Utf8ValidatorAgreesWithTheDecoder)
 {
     // Two independent judges of UTF-8 validity: the fast validator and the
     // decoder the ANSI reading uses. Long ASCII runs take the eight-byte path.
-    const unsigned char alphabet[] = {'a', 0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xA0,
+    const unsigned char alphabet[] = {'a',  0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xA0,
                                       0xED, 0x9F, 0xEF, 0xF0, 0x90, 0xF4, 0x8F, 0xF5, 0xFF};
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 1);

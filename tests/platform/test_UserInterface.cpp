@@ -85,4 +85,4 @@ TEST_F(UserInterfaceTest, InstalledInterfaceReceivesEverythingWithTheCaption)
     EXPECT_EQ(UserInterface::MessageCaption(), "Vantorel");
 }
 
-}  // namespace
+} // namespace

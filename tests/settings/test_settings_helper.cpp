@@ -80,18 +80,19 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFileWhateverTheLocale)
 TEST_F(SettingsTest, ReadingFollowsTheProfileRules)
 {
     const QString file = Path("app.ini");
-    WriteBytes(file, "; comment\r\n[other]\r\nkey=other section\r\n"
-                     "[MAIN]\r\n  Key  =  padded value  \r\nKEY=second\r\n"
-                     "hex=0x1F\r\nneg=-0x10\r\nbad=12abc\r\nempty=\r\nbool=7\r\nbigint=99999999999\r\n"
-                     "float=2,5\r\nnanf=nan\r\nbaddate=notadate\r\nolddate=05.03.2021\r\n[main]\r\nhidden=1\r\n");
+    WriteBytes(file,
+               "; comment\r\n[other]\r\nkey=other section\r\n"
+               "[MAIN]\r\n  Key  =  padded value  \r\nKEY=second\r\n"
+               "hex=0x1F\r\nneg=-0x10\r\nbad=12abc\r\nempty=\r\nbool=7\r\nbigint=99999999999\r\n"
+               "float=2,5\r\nnanf=nan\r\nbaddate=notadate\r\nolddate=05.03.2021\r\n[main]\r\nhidden=1\r\n");
     LocaleInfo::SetOverride(QLocale(QLocale::German, QLocale::Germany));
     TStorage s;
     s.AssignFile(file);
     EXPECT_EQ(s.ReadString("key", "d"), "padded value");
     EXPECT_EQ(s.ReadString("KeY", "d"), "padded value");
-    EXPECT_EQ(s.ReadString("empty", "d"), "");  // present but empty is not missing
+    EXPECT_EQ(s.ReadString("empty", "d"), ""); // present but empty is not missing
     EXPECT_EQ(s.ReadString("missing", "d"), "d");
-    EXPECT_EQ(s.ReadString("hidden", "d"), "d");  // a second [main] is never read
+    EXPECT_EQ(s.ReadString("hidden", "d"), "d"); // a second [main] is never read
     EXPECT_EQ(s.ReadInteger("hex", 0), 31);
     EXPECT_EQ(s.ReadInteger("neg", 0), -16);
     EXPECT_EQ(s.ReadInteger("bad", 5), 5);
@@ -113,7 +114,8 @@ TEST_F(SettingsTest, ReadingFollowsTheProfileRules)
     s.WriteString("kEy", "new");
     EXPECT_EQ(s.ReadString("key"), "new");
     const QByteArray afterWrite = FileBytes(file);
-    EXPECT_TRUE(afterWrite.startsWith("; comment\r\n[other]\r\nkey=other section\r\n[MAIN]\r\nKey=new\r\nKEY=second\r\n"))
+    EXPECT_TRUE(afterWrite.startsWith(
+        "; comment\r\n[other]\r\nkey=other section\r\n[MAIN]\r\nKey=new\r\nKEY=second\r\n"))
         << afterWrite.toStdString();
     // Deleting removes the duplicate too, so the key is gone, not replaced.
     s.DeleteValue("key");
@@ -192,8 +194,8 @@ TEST_F(SettingsTest, DamagedFilesGiveDefaultsAndStayUsable)
     {
         const char *name;
         QByteArray bytes;
-        const char *key;   // a key the file holds
-        QString expected;  // what reading it gives ("<default>" when unreadable)
+        const char *key;  // a key the file holds
+        QString expected; // what reading it gives ("<default>" when unreadable)
     };
     const char withNul[] = "[main]\r\nk=a\0b\r\n";
     const Case cases[] = {
@@ -339,4 +341,4 @@ TEST_F(SettingsTest, ReloadSeesChangesMadeOnDisk)
     EXPECT_EQ(s.FileName(), Path("second.ini"));
 }
 
-}  // namespace
+} // namespace

@@ -120,7 +120,7 @@ std::optional<int> ParseInteger(const QString &text)
     return static_cast<int>(value);
 }
 
-}  // namespace
+} // namespace
 
 // The parsed file: its lines grouped by section, with an index from folded names
 // to the first section and the first key of each name.
@@ -132,7 +132,7 @@ public:
         QString name;
         bool hasHeader = true;
         std::vector<QString> lines;
-        QHash<QString, qsizetype> keys;  // folded key -> index of its first line
+        QHash<QString, qsizetype> keys; // folded key -> index of its first line
     };
 
     void Load(const QString &path)
@@ -308,7 +308,7 @@ private:
             if (eq < 0)
                 continue;
             QString folded = Folded(QStringView(s.lines[i]).left(eq));
-            if (!s.keys.contains(folded))  // the first of equal keys wins
+            if (!s.keys.contains(folded)) // the first of equal keys wins
                 s.keys.insert(std::move(folded), i);
         }
     }
@@ -320,7 +320,7 @@ private:
             if (!FSections[i].hasHeader)
                 continue;
             QString folded = Folded(FSections[i].name);
-            if (!FSectionIndex.contains(folded))  // the first of equal sections wins
+            if (!FSectionIndex.contains(folded)) // the first of equal sections wins
                 FSectionIndex.insert(std::move(folded), i);
         }
     }
@@ -333,7 +333,7 @@ private:
         FDiskModified = info.lastModified();
     }
 
-    std::vector<Section> FSections;         // the first holds the lines before any header
+    std::vector<Section> FSections;          // the first holds the lines before any header
     QHash<QString, qsizetype> FSectionIndex; // folded name -> first section of that name
     bool FDirty = false;
     bool FUnreadable = false;
@@ -364,8 +364,7 @@ QString TStorage::StorageFolder() const
     return slash < 0 ? QString() : FIniFileName.left(slash + 1);
 }
 
-template <typename Change>
-void TStorage::Modify(Change change)
+template <typename Change> void TStorage::Modify(Change change)
 {
     if (!FIni)
         return;
@@ -534,11 +533,11 @@ QString StoreFolder(const QString &appData, const QString &fileName)
     if (QFileInfo::exists(appData + fileName))
         return appData;
     const QString folder = appData + QStringLiteral("Tamberlyn/");
-    QDir().mkpath(folder);  // when it fails, the writes are lost, as with any unwritable file
+    QDir().mkpath(folder); // when it fails, the writes are lost, as with any unwritable file
     return folder;
 }
 
-}  // namespace
+} // namespace
 
 TStorage &TStorage::AppStorage()
 {

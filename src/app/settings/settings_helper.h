@@ -78,8 +78,7 @@ public:
     class TIniFile;
 
 private:
-    template <typename Change>
-    void Modify(Change change);
+    template <typename Change> void Modify(Change change);
 
     QString FIniFileName;
     std::unique_ptr<TIniFile> FIni;
