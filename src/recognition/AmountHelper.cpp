@@ -81,43 +81,55 @@ double ParseAmount(const QString &text)
     s.remove(QLatin1Char('('));
     s.remove(QLatin1Char(')'));
 
-    // Currency codes and signs, also a UTF-8 euro sign read as Windows-1252
-    // («â‚¬») and the stray «Â» of a UTF-8 no-break space.
-    static const QString currencies[] = {
-        QStringLiteral("US$"),          QStringLiteral("USD"),    QStringLiteral("GBP"),
-        QStringLiteral("EUR"),          QStringLiteral("\u00E2\u201A\u00AC"), QStringLiteral("$"),
-        QStringLiteral("\u20AC"),       QStringLiteral("\u00A3"), QStringLiteral("\u00A5"),
-        QStringLiteral("\u00C2"),       QStringLiteral("\u00A8"), QStringLiteral("\u00A4"),
-        QStringLiteral("POS"),
-    };
-    for (const QString &c : currencies)
-        s.remove(c);
-
-    // Debit and credit markers. A credit marker becomes a minus too: statements
-    // that mark credits mark the amounts owed.
-    if (s.endsWith(QLatin1String(" DR")))
-        s.replace(QLatin1String(" DR"), QLatin1String("-"));
-    if (s.endsWith(QLatin1String("OD")))
-        s.replace(QLatin1String("OD"), QLatin1String("-"));
-    if (s.endsWith(QLatin1String(" D")))
-        s.replace(QLatin1String(" D"), QLatin1String("-"));
-    if (s.endsWith(QLatin1Char('D'))) {
-        s.chop(1);
-        s.prepend(QLatin1Char('-'));
+    // Currency signs, markers and the characters removed with them all lie
+    // outside digits, blanks and ".,-"; a plain number skips those steps.
+    bool plain = true;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == ' ')) {
+            plain = false;
+            break;
+        }
     }
-    if (s.endsWith(QLatin1Char('C')))
-        s.chop(1);
-    ReplaceFirst(s, QLatin1String(" CR"), QLatin1String("-"));
-    ReplaceFirst(s, QLatin1String("CR "), QLatin1String("-"));
-    if (s.endsWith(QLatin1String("CR")))
-        ReplaceFirst(s, QLatin1String("CR"), QLatin1String("-"));
-    if (s.endsWith(QLatin1String("DB")))
-        ReplaceFirst(s, QLatin1String("DB"), QLatin1String("-"));
+    if (!plain) {
+        // Currency codes and signs, also a UTF-8 euro sign read as Windows-1252
+        // («â‚¬») and the stray «Â» of a UTF-8 no-break space.
+        static const QString currencies[] = {
+            QStringLiteral("US$"),          QStringLiteral("USD"),    QStringLiteral("GBP"),
+            QStringLiteral("EUR"),          QStringLiteral("\u00E2\u201A\u00AC"), QStringLiteral("$"),
+            QStringLiteral("\u20AC"),       QStringLiteral("\u00A3"), QStringLiteral("\u00A5"),
+            QStringLiteral("\u00C2"),       QStringLiteral("\u00A8"), QStringLiteral("\u00A4"),
+            QStringLiteral("POS"),
+        };
+        for (const QString &c : currencies)
+            s.remove(c);
 
-    s.remove(QLatin1Char('R'));
-    s.remove(QLatin1String("KT"));
-    s.remove(QChar(0x00A0));
-    s.remove(QLatin1Char('\''));
+        // Debit and credit markers. A credit marker becomes a minus too: statements
+        // that mark credits mark the amounts owed.
+        if (s.endsWith(QLatin1String(" DR")))
+            s.replace(QLatin1String(" DR"), QLatin1String("-"));
+        if (s.endsWith(QLatin1String("OD")))
+            s.replace(QLatin1String("OD"), QLatin1String("-"));
+        if (s.endsWith(QLatin1String(" D")))
+            s.replace(QLatin1String(" D"), QLatin1String("-"));
+        if (s.endsWith(QLatin1Char('D'))) {
+            s.chop(1);
+            s.prepend(QLatin1Char('-'));
+        }
+        if (s.endsWith(QLatin1Char('C')))
+            s.chop(1);
+        ReplaceFirst(s, QLatin1String(" CR"), QLatin1String("-"));
+        ReplaceFirst(s, QLatin1String("CR "), QLatin1String("-"));
+        if (s.endsWith(QLatin1String("CR")))
+            ReplaceFirst(s, QLatin1String("CR"), QLatin1String("-"));
+        if (s.endsWith(QLatin1String("DB")))
+            ReplaceFirst(s, QLatin1String("DB"), QLatin1String("-"));
+
+        s.remove(QLatin1Char('R'));
+        s.remove(QLatin1String("KT"));
+        s.remove(QChar(0x00A0));
+        s.remove(QLatin1Char('\''));
+    }
 
     // «1.234,56»: a comma with two decimals behind it is the decimal mark.
     if (FromEnd(s, 3) == QLatin1Char(',')) {

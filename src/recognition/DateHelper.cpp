@@ -2,10 +2,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
-#include "recognition/MatchHelper.h"
 #include "recognition/TextUtil.h"
 
 #include <array>
+#include <vector>
 
 using RecognitionText::HasLetter;
 using RecognitionText::ToIntDef;
@@ -21,6 +21,10 @@ struct DateState
     int currentYear = 0;
     QStringList formats;
     QStringList separators;
+    // Today's year, re-read at most once a second: asking the system clock for the
+    // local date costs more than reading a whole date text.
+    int realYear = 0;
+    quint64 realYearTick = 0;
 };
 
 DateState &RawState()
@@ -32,6 +36,16 @@ DateState &RawState()
 int YearOfToday()
 {
     return DateTimeUtil::YearOf(Clock::Today());
+}
+
+int RealYear(DateState &st)
+{
+    const quint64 tick = Clock::TickCount();
+    if (st.realYear == 0 || tick - st.realYearTick > 1000 || tick < st.realYearTick) {
+        st.realYear = YearOfToday();
+        st.realYearTick = tick;
+    }
+    return st.realYear;
 }
 
 void StartUp(DateState &st)
@@ -57,28 +71,39 @@ DateState &State()
     return st;
 }
 
-const QString &MonthAbbreviationList()
-{
-    static const QString list = QStringLiteral("\"JAN\",\"FEB\",\"MAR\",\"APR\",\"MAY\",\"JUN\",\"JUL\",\"AUG\","
-                                               "\"SEP\",\"OCT\",\"NOV\",\"DEC\"");
-    return list;
-}
+const char16_t *const kMonthAbbreviations[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                               u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+const char16_t *const kMonthNames[] = {u"JANUARY", u"FEBRUARY", u"MARCH",     u"APRIL",   u"MAY",      u"JUNE",
+                                       u"JULY",    u"AUGUST",   u"SEPTEMBER", u"OCTOBER", u"NOVEMBER", u"DECEMBER"};
 
-const QString &MonthWordList()
-{
-    static const QString list = MonthAbbreviationList() +
-                                QStringLiteral(",\"JANUARY\",\"FEBRUARY\",\"MARCH\",\"APRIL\",\"JUNE\",\"JULY\","
-                                               "\"AUGUST\",\"SEPTEMBER\",\"OCTOBER\",\"NOVEMBER\",\"DECEMBER\"");
-    return list;
-}
-
-// After translation to English, the text is one of the twelve three-letter month
-// abbreviations (compared the tolerant keyword way).
-bool IsMonthAbbreviation(const QString &x)
+// After translation to English and the tolerant keyword normalisation, the text
+// is one of the twelve three-letter month abbreviations (or, with fullNames, one
+// of the twelve month names). The same answer as TMatchHelper::Match of the text
+// against the quoted list of those words in exact mode.
+bool IsMonthWord(const QString &x, bool fullNames)
 {
     if (!HasLetter(x))
         return false;
-    return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), MonthAbbreviationList(), true, true);
+    const QString t = RecognitionText::NormaliseMatchText(TDateHelper::MonthToEnglish(x));
+    if (t.size() == 3) {
+        for (const char16_t *abbreviation : kMonthAbbreviations) {
+            if (t == QStringView(abbreviation))
+                return true;
+        }
+        return false;
+    }
+    if (fullNames) {
+        for (const char16_t *name : kMonthNames) {
+            if (t == QStringView(name))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsMonthAbbreviation(const QString &x)
+{
+    return IsMonthWord(x, false);
 }
 
 // A field that can be a month: a small number, or a month abbreviation or full
@@ -86,11 +111,7 @@ bool IsMonthAbbreviation(const QString &x)
 // are split into their fields like «AUG 1 2021».
 bool IsMonthOrSmallNumber(const QString &x)
 {
-    if (ToIntDef(x, 99) < 13)
-        return true;
-    if (!HasLetter(x))
-        return false;
-    return TMatchHelper::Match(TDateHelper::MonthToEnglish(x), MonthWordList(), true, true);
+    return ToIntDef(x, 99) < 13 || IsMonthWord(x, true);
 }
 
 void ReplaceFirst(QString &s, QStringView what, QStringView with)
@@ -257,7 +278,7 @@ FieldPositions PositionsOf(const QString &order)
             ++field;
             continue;
         }
-        switch (c.toLower().unicode()) {
+        switch (c.unicode() | 0x20) {
         case 'd':
             p.day = field;
             break;
@@ -362,6 +383,19 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
 
     if (t.contains(QLatin1String("BALANCE")))
         return false;
+    // Nothing below brings in a digit 1-9 before the character screen demands
+    // one, so a text without any is no date; most payees and memos stop here.
+    {
+        bool significantDigit = false;
+        for (QChar c : t) {
+            if (c.unicode() >= '1' && c.unicode() <= '9') {
+                significantDigit = true;
+                break;
+            }
+        }
+        if (!significantDigit)
+            return false;
+    }
     if (YearToUse == 0)
         YearToUse = DefaultYear;
     const QString format = aDateFormat.isEmpty() ? st.preferred : aDateFormat;
@@ -533,7 +567,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
         // A day of 13 or more shows the order, unless the text was a bare number
         // («150321») or a separator-less text with an implausible year.
         if (r.day >= 13 && r.day <= 31 && ToIntDef(t, 0) == 0) {
-            const int realYear = YearOfToday();
+            const int realYear = RealYear(st);
             const bool yearCredible =
                 !HasNoDateSeparator(input) || (r.writtenYear > 2000 && r.writtenYear < realYear + 100);
             if (yearCredible && (r.writtenYear > 100 || r.writtenYear == realYear % 100))
@@ -558,7 +592,7 @@ struct MonthReplacement
 {
     const char16_t *from;
     const char16_t *to;
-    // Skip the replacement when the text already holds this word (upper case).
+    // Skip the replacement when the text already holds this word.
     const char16_t *unlessContains = nullptr;
 };
 
@@ -595,6 +629,33 @@ const MonthReplacement kMonthReplacements[] = {
     {u"Juli", u"July"},          {u"Oktober", u"October"},      {u"Dezember", u"December"},
 };
 
+// The table in searchable form: folded words and their letter masks.
+struct FoldedReplacement
+{
+    QString from;
+    QString unlessContains;
+    QString to;
+    quint32 mask = 0;
+};
+
+const std::vector<FoldedReplacement> &FoldedReplacements()
+{
+    static const std::vector<FoldedReplacement> table = [] {
+        std::vector<FoldedReplacement> t;
+        for (const MonthReplacement &r : kMonthReplacements) {
+            FoldedReplacement f;
+            f.from = RecognitionText::FoldCase(QStringView(r.from));
+            f.to = QString::fromUtf16(r.to);
+            if (r.unlessContains)
+                f.unlessContains = RecognitionText::FoldCase(QStringView(r.unlessContains));
+            f.mask = RecognitionText::LetterMask(f.from);
+            t.push_back(f);
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 QString TDateHelper::MonthToEnglish(const QString &s)
@@ -604,36 +665,72 @@ QString TDateHelper::MonthToEnglish(const QString &s)
     if (!HasLetter(s))
         return s;
     QString t = s;
-    for (const MonthReplacement &r : kMonthReplacements) {
-        const QStringView from(r.from);
-        const qsizetype i = t.indexOf(from, 0, Qt::CaseInsensitive);
+    QString folded = RecognitionText::FoldCase(t);
+    quint32 mask = RecognitionText::LetterMask(folded);
+    for (const FoldedReplacement &r : FoldedReplacements()) {
+        if ((r.mask & ~mask) != 0)
+            continue;
+        const qsizetype i = folded.indexOf(r.from);
         if (i < 0)
             continue;
-        if (r.unlessContains && RecognitionText::UpperCase(t).contains(QStringView(r.unlessContains)))
+        if (!r.unlessContains.isEmpty() && folded.contains(r.unlessContains))
             continue;
-        t.replace(i, from.size(), QStringView(r.to).toString());
+        t.replace(i, r.from.size(), r.to);
+        folded = RecognitionText::FoldCase(t);
+        mask = RecognitionText::LetterMask(folded);
     }
     return t;
 }
+
+namespace {
+
+// Month names to look a word up in, upper-cased (ASCII letters): the English
+// abbreviations and names, then the user locale's short and long names. Rebuilt
+// when the locale facts change.
+struct MonthNameTable
+{
+    QStringList localeShort;  // the facts they were built from
+    QStringList localeLong;
+    std::array<std::array<QString, 4>, 12> names;
+};
+
+const MonthNameTable &MonthNames()
+{
+    static MonthNameTable table;
+    static bool built = false;
+    const LocaleInfo::Facts &facts = LocaleInfo::Current();
+    // The table keeps the lists it was built from alive, so an unchanged data
+    // pointer means unchanged facts.
+    if (built && table.localeShort.constData() == facts.shortMonthNames.constData() &&
+        table.localeShort.size() == facts.shortMonthNames.size() &&
+        table.localeLong.constData() == facts.longMonthNames.constData() &&
+        table.localeLong.size() == facts.longMonthNames.size())
+        return table;
+    table.localeShort = facts.shortMonthNames;
+    table.localeLong = facts.longMonthNames;
+    for (int m = 0; m < 12; ++m) {
+        table.names[m][0] = QString::fromUtf16(kMonthAbbreviations[m]);
+        table.names[m][1] = QString::fromUtf16(kMonthNames[m]);
+        table.names[m][2] = RecognitionText::UpperAscii(facts.shortMonthNames.value(m));
+        table.names[m][3] = RecognitionText::UpperAscii(facts.longMonthNames.value(m));
+    }
+    built = true;
+    return table;
+}
+
+}  // namespace
 
 int TDateHelper::LocateMonth(const QString &s)
 {
     const QString t = TrimControls(RecognitionText::UpperAscii(MonthToEnglish(s)));
     if (t.size() < 3)
         return 0;
-    static const char *const shortNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    static const char *const longNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                            "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-    const LocaleInfo::Facts &facts = LocaleInfo::Current();
-    for (int m = 1; m <= 12; ++m) {
-        if (QLatin1String(shortNames[m - 1]).startsWith(t) || QLatin1String(longNames[m - 1]).startsWith(t))
-            return m;
-        if (m <= facts.shortMonthNames.size() &&
-            RecognitionText::UpperAscii(facts.shortMonthNames[m - 1]).startsWith(t))
-            return m;
-        if (m <= facts.longMonthNames.size() && RecognitionText::UpperAscii(facts.longMonthNames[m - 1]).startsWith(t))
-            return m;
+    const MonthNameTable &table = MonthNames();
+    for (int m = 0; m < 12; ++m) {
+        for (const QString &name : table.names[m]) {
+            if (name.startsWith(t))
+                return m + 1;
+        }
     }
     return 0;
 }

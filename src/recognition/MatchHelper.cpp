@@ -36,7 +36,9 @@ bool IsDroppedFromText(char16_t c)
     }
 }
 
-QString NormaliseText(const QString &s)
+}  // namespace
+
+QString RecognitionText::NormaliseMatchText(const QString &s)
 {
     QString t;
     t.reserve(s.size());
@@ -51,6 +53,8 @@ QString NormaliseText(const QString &s)
     t.remove(QLatin1Char(' '));
     return RecognitionText::UpperCase(t);
 }
+
+namespace {
 
 // Splits an already normalised list text. Unquoted keywords run to the next comma;
 // a quoted part may hold commas and "" for one quote; characters after a closing
@@ -142,7 +146,7 @@ bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool 
     const QStringList &keywords = KeywordsOf(MatchesAsString);
     if (keywords.isEmpty())
         return false;
-    const QString t = NormaliseText(s);
+    const QString t = RecognitionText::NormaliseMatchText(s);
     for (const QString &k : keywords) {
         if (HasToBeExact) {
             if (t == k)

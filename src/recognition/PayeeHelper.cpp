@@ -3,6 +3,8 @@
 #include "recognition/DateHelper.h"
 #include "recognition/TextUtil.h"
 
+#include <vector>
+
 using RecognitionText::TrimControls;
 
 QString StripPayeePrefixes(const QString &text)
@@ -21,9 +23,45 @@ QString StripPayeePrefixes(const QString &text)
         QStringLiteral("Debit Card Purchase,"),
         QStringLiteral("Online Bill Payment,"),
     };
+    struct FoldedPhrase
+    {
+        QString folded;
+        quint32 mask;
+    };
+    static const std::vector<FoldedPhrase> folded = [] {
+        std::vector<FoldedPhrase> v;
+        for (const QString &phrase : phrases) {
+            const QString f = RecognitionText::FoldCase(phrase);
+            v.push_back({f, RecognitionText::LetterMask(f)});
+        }
+        return v;
+    }();
+
+    // Case-ignoring removal, searched in a folded copy that keeps positions.
     QString s = text;
-    for (const QString &phrase : phrases)
-        s.remove(phrase, Qt::CaseInsensitive);
+    QString foldedText = RecognitionText::FoldCase(s);
+    const quint32 mask = RecognitionText::LetterMask(foldedText);
+    for (const FoldedPhrase &phrase : folded) {
+        if ((phrase.mask & ~mask) != 0)
+            continue;
+        qsizetype i = foldedText.indexOf(phrase.folded);
+        if (i < 0)
+            continue;
+        // Every occurrence of the text as it stands; text that comes together
+        // where one was cut out is not searched again.
+        QString keptText;
+        QString keptFolded;
+        qsizetype from = 0;
+        for (; i >= 0; i = foldedText.indexOf(phrase.folded, from)) {
+            keptText += QStringView(s).sliced(from, i - from);
+            keptFolded += QStringView(foldedText).sliced(from, i - from);
+            from = i + phrase.folded.size();
+        }
+        keptText += QStringView(s).sliced(from);
+        keptFolded += QStringView(foldedText).sliced(from);
+        s = keptText;
+        foldedText = keptFolded;
+    }
     s.remove(QLatin1Char('^'));
     s.replace(QLatin1Char('#'), QLatin1Char(' '));
     s = TrimControls(s);
@@ -49,29 +87,30 @@ QString MapPayee(const QString &payee, const QStringList &rules)
         // A line without "=" has no pattern.
         if (eq < 0)
             continue;
-        QString pattern = TrimControls(RecognitionText::UpperCase(line.left(eq)));
+        // Upper-casing maps one character to one, so it may follow the trim.
+        QStringView pattern = TrimControls(QStringView(line).first(eq));
         if (pattern.isEmpty())
             continue;
-        const QString replacement = line.mid(eq + 1);
-
         const bool leadingStar = pattern.startsWith(QLatin1Char('*'));
         if (leadingStar)
-            pattern.remove(0, 1);
+            pattern = pattern.sliced(1);
         const bool trailingStar = pattern.endsWith(QLatin1Char('*'));
         if (trailingStar)
             pattern.chop(1);
         if (pattern.isEmpty())
-            return replacement;
+            return line.mid(eq + 1);
 
         if (!upperDone) {
             // Same length as the payee, so positions carry over.
             upperPayee = RecognitionText::UpperCase(payee);
             upperDone = true;
         }
-        const qsizetype at = upperPayee.indexOf(pattern);
+        const QString upperPattern = RecognitionText::UpperCase(pattern.toString());
+        const qsizetype at = upperPayee.indexOf(upperPattern);
         if (at < 0)
             continue;
-        const qsizetype end = at + pattern.size();
+        const QString replacement = line.mid(eq + 1);
+        const qsizetype end = at + upperPattern.size();
         if (leadingStar && trailingStar)
             return replacement;
         if (trailingStar)

@@ -116,4 +116,34 @@ bool HasLetter(QStringView s)
     return false;
 }
 
+QString FoldCase(QStringView s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80)
+            dst[i] = QChar(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+        else
+            dst[i] = s[i].toCaseFolded();
+    }
+    return out;
+}
+
+quint32 LetterMask(QStringView s)
+{
+    quint32 mask = 0;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            mask |= 1u << 26;
+        } else {
+            const char16_t l = u | 0x20;
+            if (l >= 'a' && l <= 'z')
+                mask |= 1u << (l - 'a');
+        }
+    }
+    return mask;
+}
+
 }  // namespace RecognitionText

@@ -26,4 +26,19 @@ int ToIntDef(QStringView s, int def);
 // Whether the text holds any letter (a month word needs one).
 bool HasLetter(QStringView s);
 
+// Case-folds every UTF-16 unit by its simple mapping, one for one, so that a
+// case-ignoring search is an exact search in folded texts and the positions found
+// are positions in the original.
+QString FoldCase(QStringView s);
+
+// A cheap filter for searches: bit n (0..25) set for each ASCII letter a-z/A-Z
+// present, bit 26 for any character beyond ASCII. A word can only occur in a text
+// whose mask covers the word's mask.
+quint32 LetterMask(QStringView s);
+
+// The text as the tolerant keyword test compares it: without brackets, money
+// signs, trademark signs and most punctuation, «payment s» kept apart as
+// «payment_s», without blanks, upper-cased (TMatchHelper::Match).
+QString NormaliseMatchText(const QString &s);
+
 }  // namespace RecognitionText

@@ -85,3 +85,16 @@ TEST_F(PayeeHelperTest, UpperCasingKeepsPositions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PayeeHelperTest, PhraseRemovalDoesNotRescanJoinedText)
+{
+    // Removing the inner phrase joins "BILL PAY" and "MENT TO" into a new
+    // phrase, which stays: each phrase is removed where it stood.
+    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("BILL PAYBILL PAYMENT TOMENT TO X")),
+              QStringLiteral("BILL PAYMENT TO X"));
+    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("bill payment to A bill payment to B")), QStringLiteral("A  B"));
+}
+
+}  // namespace
