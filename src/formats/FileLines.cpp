@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 
 std::optional<QByteArray> ReadBytes(const QString &fileName)
@@ -18,24 +20,61 @@ std::optional<QByteArray> ReadBytes(const QString &fileName)
     return bytes;
 }
 
+// Calls take(line) for each line of bytes, at CR LF, LF and CR; a break at the
+// very end starts no line.
+template <class Take> void ForEachByteLine(QByteArrayView bytes, Take take)
+{
+    const char *const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    while (start < n) {
+        const void *lf = std::memchr(data + start, '\n', static_cast<size_t>(n - start));
+        const qsizetype end = lf ? static_cast<const char *>(lf) - data : n;
+        // Lone CRs (old Mac files) inside [start, end).
+        qsizetype from = start;
+        while (const void *cr = std::memchr(data + from, '\r', static_cast<size_t>(end - from))) {
+            const qsizetype at = static_cast<const char *>(cr) - data;
+            if (at + 1 == end && lf)
+                break;  // the CR of a CR LF
+            take(bytes.sliced(from, at - from));
+            from = at + 1;
+            if (from == n)
+                return;
+        }
+        take(bytes.sliced(from, (lf && end > from && data[end - 1] == '\r' ? end - 1 : end) - from));
+        start = end + 1;
+    }
+}
+
+qsizetype CountLineFeeds(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    if (bytes.isEmpty())
+        return count;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+        ++count;
+        p = static_cast<const char *>(lf) + 1;
+    }
+    return count;
+}
+
 // Each line on its own in the ANSI code page, so that one line in another
 // encoding does not spoil the rest.
 QStringList AnsiLineByLine(QByteArrayView bytes)
 {
     QStringList lines;
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        const char c = bytes[k];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.append(TextCodec::DecodeAnsi(bytes.sliced(start, k - start)));
-        if (c == '\r' && k + 1 < n && bytes[k + 1] == '\n')
-            ++k;
-        start = k + 1;
-    }
-    if (start < n)
-        lines.append(TextCodec::DecodeAnsi(bytes.sliced(start)));
+    ForEachByteLine(bytes, [&lines](QByteArrayView line) { lines.append(TextCodec::DecodeAnsi(line)); });
+    return lines;
+}
+
+// Valid UTF-8 decoded line by line: no copy of the whole text is made.
+QStringList Utf8Lines(QByteArrayView bytes)
+{
+    QStringList lines;
+    lines.reserve(CountLineFeeds(bytes) + 1);
+    ForEachByteLine(bytes, [&lines](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
     return lines;
 }
 
@@ -46,16 +85,24 @@ std::optional<QStringList> ReadFileLines(const QString &fileName)
     QStringList lines;
     if (std::optional<QByteArray> bytes = ReadBytes(fileName)) {
         // (a)
-        std::optional<QString> text = TextCodec::DecodeWithByteOrderMark(*bytes);
-        if (text) {
+        qsizetype markLength = 0;
+        const int marked = TextCodec::DetectByteOrderMark(*bytes, &markLength);
+        const QByteArrayView body = QByteArrayView(*bytes).sliced(markLength);
+        if (marked == 0 || marked == TextCodec::kCodePageUtf8) {
+            if (TextCodec::IsValidUtf8(body))
+                lines = Utf8Lines(body);
+            else if (marked == 0)
+                lines = TextCodec::SplitLines(TextCodec::DecodeCodePage(body, TextCodec::kCodePageWestern));
+            else
+                // (b): the mark promised UTF-8 and the bytes are not. The mark itself
+                // is still no text: left in, it would spoil a first header line.
+                lines = AnsiLineByLine(body);
+        } else if (std::optional<QString> text = TextCodec::DecodeWithByteOrderMark(*bytes)) {
             bytes.reset();
             lines = TextCodec::SplitLines(*text);
         } else {
-            // (b): the mark promised an encoding the bytes do not follow. The mark
-            // itself is still no text: left in, it would spoil a first header line.
-            qsizetype markLength = 0;
-            TextCodec::DetectByteOrderMark(*bytes, &markLength);
-            lines = AnsiLineByLine(QByteArrayView(*bytes).sliced(markLength));
+            // (b) for a UTF-16 mark over bytes that are not UTF-16.
+            lines = AnsiLineByLine(body);
         }
     }
     if (lines.isEmpty()) {

@@ -125,40 +125,51 @@ struct TagInfo
 {
     Tag tag = Tag::Unknown;
     bool end = false;
-    bool investmentAggregate = false;
+    qsizetype length = 0;  // of name; 0 when the name has a character no tag name has
     char name[kMaxTagName + 1] = {};
+
+    // Only names the reader does not know otherwise can be aggregates: no known
+    // name occurs in the list.
+    bool IsInvestmentAggregate() const
+    {
+        return tag == Tag::Unknown && length > 0 && std::strstr(kInvestmentAggregates, name) != nullptr;
+    }
 };
+
+size_t HashName(const char *s, qsizetype n)
+{
+    size_t h = static_cast<size_t>(n);
+    for (qsizetype k = 0; k < n; ++k)
+        h = h * 31 + static_cast<unsigned char>(s[k]);
+    return h;
+}
 
 Tag LookUp(const char *name, qsizetype length)
 {
     // A small open-addressing table built once; names are short ASCII words.
-    constexpr size_t kSlots = 128;
+    constexpr size_t kSize = 128;
     struct Table
     {
-        const TagName *entries[kSlots] = {};
-        static size_t Hash(const char *s, qsizetype n)
-        {
-            size_t h = static_cast<size_t>(n);
-            for (qsizetype k = 0; k < n; ++k)
-                h = h * 31 + static_cast<unsigned char>(s[k]);
-            return h;
-        }
+        const TagName *entries[kSize] = {};
+        qsizetype lengths[kSize] = {};
         Table()
         {
             for (const TagName &entry : kTagNames) {
-                size_t slot = Hash(entry.name, static_cast<qsizetype>(std::strlen(entry.name))) % kSlots;
+                const auto n = static_cast<qsizetype>(std::strlen(entry.name));
+                size_t slot = HashName(entry.name, n) % kSize;
                 while (entries[slot])
-                    slot = (slot + 1) % kSlots;
+                    slot = (slot + 1) % kSize;
                 entries[slot] = &entry;
+                lengths[slot] = n;
             }
         }
     };
     static const Table table;
-    size_t slot = Table::Hash(name, length) % kSlots;
+    size_t slot = HashName(name, length) % kSize;
     while (const TagName *entry = table.entries[slot]) {
-        if (std::strlen(entry->name) == static_cast<size_t>(length) && std::memcmp(entry->name, name, length) == 0)
+        if (table.lengths[slot] == length && std::memcmp(entry->name, name, static_cast<size_t>(length)) == 0)
             return entry->tag;
-        slot = (slot + 1) % kSlots;
+        slot = (slot + 1) % kSize;
     }
     return Tag::Unknown;
 }
@@ -180,8 +191,8 @@ TagInfo Classify(QStringView tag)
             return info;  // no tag we know has such a character
         info.name[k] = static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c);
     }
-    info.tag = LookUp(info.name, inner.size());
-    info.investmentAggregate = std::strstr(kInvestmentAggregates, info.name) != nullptr;
+    info.length = inner.size();
+    info.tag = LookUp(info.name, info.length);
     return info;
 }
 
@@ -258,10 +269,35 @@ QString FileNamePart(const QString &path)
 // A QString over a view for calls that take const QString & and keep nothing.
 QString Borrow(QStringView v) { return QString::fromRawData(v.data(), v.size()); }
 
-QString DecodeAmp(QString s)
+// Transaction types, payees and memos repeat all through a statement: equal
+// short values share one string instead of each taking an allocation of its own.
+// A direct-mapped cache, so its size stays fixed whatever the file.
+class TStringPool
 {
-    if (s.contains(u'&'))
-        s.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+public:
+    QString Get(QStringView v)
+    {
+        if (v.size() > kMaxLength)
+            return v.toString();
+        QString &slot = FSlots[qHash(v) & (kSlots - 1)];
+        if (slot != v)
+            slot = v.toString();
+        return slot;
+    }
+
+private:
+    static constexpr qsizetype kMaxLength = 64;
+    static constexpr size_t kSlots = 2048;
+    QString FSlots[kSlots];
+};
+
+// NAME and MEMO: banks escape "&" there even in SGML files.
+QString DecodeAmp(QStringView v, TStringPool &pool)
+{
+    if (!v.contains(u'&'))
+        return pool.Get(v);
+    QString s = v.toString();
+    s.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
     return s;
 }
 
@@ -329,6 +365,7 @@ private:
     TValue FValues[fFieldCount];
     QString FAction;
     QString FSecId, FSecIdType, FSecName, FSecTicker;
+    TStringPool FPool;
     qint32 FCount = 0;
 };
 
@@ -638,7 +675,7 @@ bool OfxReader::StatementData(const TagInfo &info, QStringView value)
 // True when the token is to be read once more.
 bool OfxReader::TransactionRules(const TagInfo &info, QStringView value, bool stable)
 {
-    const bool transactionTag = info.tag == Tag::StmtTrn || info.investmentAggregate;
+    const bool transactionTag = info.tag == Tag::StmtTrn || info.IsInvestmentAggregate();
     if (transactionTag && !info.end) {
         if (FInTransaction) {
             CompleteTransaction();
@@ -763,9 +800,9 @@ void OfxReader::CompleteTransaction()
             T->SetAmountOut(v == 0 ? 0.0 : -v);
     }
     if (FValues[fMemo].Present())
-        T->SetMemo(DecodeAmp(FValues[fMemo].String()));
+        T->SetMemo(DecodeAmp(FValues[fMemo].View(), FPool));
     if (FValues[fName].Present())
-        T->SetPayee(DecodeAmp(FValues[fName].String()));
+        T->SetPayee(DecodeAmp(FValues[fName].View(), FPool));
     if (FValues[fCheckNum].Present())
         T->SetCheckNum(FValues[fCheckNum].String());
     if (FValues[fFitId].Present())
@@ -773,7 +810,7 @@ void OfxReader::CompleteTransaction()
     if (!FAction.isEmpty())
         T->SetInvestmentAction(FAction);
     if (FValues[fTrnType].Present())
-        T->SetTransType(FValues[fTrnType].String());
+        T->SetTransType(FPool.Get(FValues[fTrnType].View()));
     if (FValues[fUniqueId].Present()) {
         T->SetSecurityID(FValues[fUniqueId].String());
         T->SetSecurityType(FValues[fUniqueIdType].String());
@@ -874,11 +911,20 @@ std::vector<QStringView> SplitViews(QStringView text)
 // Digits with an optional sign, as the date fields are read; anything else gives 0.
 int ReadInt(QStringView s)
 {
-    if (s.isEmpty())
+    qsizetype k = 0;
+    const bool negative = !s.isEmpty() && s[0] == u'-';
+    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+'))
+        k = 1;
+    if (k == s.size())
         return 0;
-    bool ok = false;
-    const int v = s.toInt(&ok);
-    return ok ? v : 0;
+    int v = 0;
+    for (; k < s.size(); ++k) {
+        const char16_t c = s[k].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        v = v * 10 + (c - u'0');
+    }
+    return negative ? -v : v;
 }
 
 }  // namespace

@@ -53,6 +53,72 @@ TagView SplitLine(QStringView line)
 
 bool SameText(QStringView a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A QString over a view for calls that take const QString & and keep nothing.
+QString Borrow(QStringView v) { return QString::fromRawData(v.data(), v.size()); }
+
+// Payees, categories, dates and flags repeat all through a statement: equal short
+// values share one string instead of each taking an allocation of its own. A
+// direct-mapped cache, so its size stays fixed whatever the file.
+class TStringPool
+{
+public:
+    QString Get(QStringView v)
+    {
+        if (v.size() > kMaxLength)
+            return v.toString();
+        QString &slot = FSlots[qHash(v) & (kSlots - 1)];
+        if (slot != v)
+            slot = v.toString();
+        return slot;
+    }
+
+private:
+    static constexpr qsizetype kMaxLength = 64;
+    static constexpr size_t kSlots = 2048;
+    QString FSlots[kSlots];
+};
+
+// Dates repeat as much: each distinct date text is converted once per file. A
+// conversion may confirm a date order; a repeated text confirms it again, so the
+// last confirming date still wins as it does without the cache.
+class TDateCache
+{
+public:
+    explicit TDateCache(const QString &dateFormat) : FDateFormat(dateFormat) {}
+
+    bool Convert(const QString &text, TDateTime &date)
+    {
+        Entry &e = FEntries[qHash(text) & (kSlots - 1)];
+        if (!e.used || e.text != text) {
+            const QString before = TDateHelper::ConfirmedDateFormat();
+            TDateHelper::SetConfirmedDateFormat(QString());
+            e.ok = TDateHelper::ConvertDate(text, e.date, FDateFormat, 0);
+            e.confirmed = TDateHelper::ConfirmedDateFormat();
+            if (e.confirmed.isEmpty())
+                TDateHelper::SetConfirmedDateFormat(before);
+            e.text = text;
+            e.used = true;
+        } else if (!e.confirmed.isEmpty()) {
+            TDateHelper::SetConfirmedDateFormat(e.confirmed);
+        }
+        date = e.date;
+        return e.ok;
+    }
+
+private:
+    struct Entry
+    {
+        QString text;
+        QString confirmed;
+        TDateTime date = 0;
+        bool ok = false;
+        bool used = false;
+    };
+    static constexpr size_t kSlots = 1024;
+    const QString &FDateFormat;
+    Entry FEntries[kSlots];
+};
+
 // The file name without its folder, for paths of either separator style.
 QString FileNamePart(const QString &path)
 {
@@ -121,8 +187,8 @@ public:
               const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
               const QString &aCurrency)
         : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback),
-          FViewCategory(ViewCategoryCallback), FViewMemorized(ViewMemorizedCallback), FDateFormat(aDateFormat),
-          FCurrency(aCurrency)
+          FViewCategory(ViewCategoryCallback), FViewMemorized(ViewMemorizedCallback), FCurrency(aCurrency),
+          FDates(aDateFormat)
     {
     }
 
@@ -147,8 +213,9 @@ private:
     const TImportItemCallback &FView;
     const TImportCategoryItemCallback &FViewCategory;
     const TImportMemorizedItemCallback &FViewMemorized;
-    const QString &FDateFormat;
     const QString &FCurrency;
+    TStringPool FPool;
+    TDateCache FDates;
 
     Section FSection = Section::Transactions;
     TParsedAccount *FAccount = nullptr;
@@ -474,20 +541,20 @@ void QifReader::ApplyTransactionField(const TagView &tv)
     }
     switch (tv.Tag.front().unicode()) {
     case u'D': {
-        const QString raw = tv.Value.toString();
+        const QString raw = FPool.Get(tv.Value);
         T->SetRawDate(raw);
         TDateTime d = 0;
         const QString text = raw.contains(u' ') ? QString(raw).remove(u' ') : raw;
-        if (!TDateHelper::ConvertDate(text, d, FDateFormat, 0))
+        if (!FDates.Convert(text, d))
             d = Clock::Today();
         T->SetDate(d);
         break;
     }
     case u'M':
-        T->SetMemo(tv.FullValue.toString());
+        T->SetMemo(FPool.Get(tv.FullValue));
         break;
     case u'P':
-        T->SetPayee(tv.Value.toString());
+        T->SetPayee(FPool.Get(tv.Value));
         break;
     case u'N':
         if (T->AccountType() == atInvestment) {
@@ -504,7 +571,7 @@ void QifReader::ApplyTransactionField(const TagView &tv)
             break;
         [[fallthrough]];
     case u'T': {
-        const double v = ParseAmount(tv.Value.toString());
+        const double v = ParseAmount(Borrow(tv.Value));
         if (v > 0) {
             T->SetAmountIn(v);
             T->SetAmountOut(0);
@@ -521,10 +588,10 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         break;
     }
     case u'L':
-        T->SetRawCategory(tv.Value.toString());
+        T->SetRawCategory(FPool.Get(tv.Value));
         break;
     case u'C':
-        T->SetCleared(tv.Value.toString());
+        T->SetCleared(FPool.Get(tv.Value));
         break;
     case u'F':
         T->SetReimbursed(tv.Value.toString());
@@ -533,28 +600,28 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         T->SetSecurityName(tv.Value.toString());
         break;
     case u'I':
-        T->SetPrice(ParseAmount(tv.Value.toString()));
+        T->SetPrice(ParseAmount(Borrow(tv.Value)));
         break;
     case u'Q':
-        T->SetQuantity(ParseAmount(tv.Value.toString()));
+        T->SetQuantity(ParseAmount(Borrow(tv.Value)));
         break;
     case u'O':
-        T->SetCommission(ParseAmount(tv.Value.toString()));
+        T->SetCommission(ParseAmount(Borrow(tv.Value)));
         break;
     case u'S':
         // A second category starts the next part: "S", "E" and "$" may come in any order.
         if (!FPart || FPart->HasCategory())
             NewSplitPart();
-        FPart->SetRawCategory(tv.Value.toString());
+        FPart->SetRawCategory(FPool.Get(tv.Value));
         T->SetTouched();
         break;
     case u'E':
         if (!FPart || FPart->HasMemo())
             NewSplitPart();
-        FPart->SetMemo(tv.Value.toString());
+        FPart->SetMemo(FPool.Get(tv.Value));
         break;
     case u'$': {
-        const double v = ParseAmount(tv.Value.toString());
+        const double v = ParseAmount(Borrow(tv.Value));
         if (FPart)
             FPart->SetSplitAmount(v);
         else if (T->Amount() == 0)
