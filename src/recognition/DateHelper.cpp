@@ -121,6 +121,13 @@ void ReplaceFirst(QString &s, QStringView what, QStringView with)
         s.replace(i, what.size(), with.toString());
 }
 
+// Qt's replace builds a matcher on every call; most texts hold nothing to replace.
+void ReplaceAll(QString &s, QStringView what, QStringView with)
+{
+    if (s.indexOf(what) >= 0)
+        s.replace(what.toString(), with.toString());
+}
+
 bool IsAsciiLetter(QChar c)
 {
     const char16_t u = c.unicode() | 0x20;
@@ -167,26 +174,31 @@ void RemoveWeekdays(QString &s)
 {
     struct Weekday
     {
-        const char16_t *longName;
-        std::array<const char16_t *, 3> shortNames;
+        QStringView longName;
+        std::array<QStringView, 3> shortNames;
     };
     static const Weekday days[] = {
-        {u"MONDAY", {u"MON", nullptr, nullptr}},   {u"TUESDAY", {u"TUES", u"TUE", nullptr}},
-        {u"WEDNESDAY", {u"WEDS", u"WED", nullptr}}, {u"THURSDAY", {u"THURS", u"THUR", u"THU"}},
-        {u"FRIDAY", {u"FRI", nullptr, nullptr}},   {u"SATURDAY", {u"SAT", nullptr, nullptr}},
-        {u"SUNDAY", {u"SUN", nullptr, nullptr}},
+        {u"MONDAY", {u"MON"}},
+        {u"TUESDAY", {u"TUES", u"TUE"}},
+        {u"WEDNESDAY", {u"WEDS", u"WED"}},
+        {u"THURSDAY", {u"THURS", u"THUR", u"THU"}},
+        {u"FRIDAY", {u"FRI"}},
+        {u"SATURDAY", {u"SAT"}},
+        {u"SUNDAY", {u"SUN"}},
     };
+    const quint32 mask = RecognitionText::LetterMask(s);
     for (const Weekday &day : days) {
-        const QStringView longName(day.longName);
-        qsizetype i = IndexOfWord(s, longName);
+        // Every form holds the letters of the first three of the long name.
+        if ((RecognitionText::LetterMask(day.longName.first(3)) & ~mask) != 0)
+            continue;
+        qsizetype i = IndexOfWord(s, day.longName);
         if (i >= 0) {
-            RemoveWordAt(s, i, longName.size());
+            RemoveWordAt(s, i, day.longName.size());
             continue;
         }
-        for (const char16_t *shortName : day.shortNames) {
-            if (!shortName)
+        for (QStringView name : day.shortNames) {
+            if (name.isEmpty())
                 break;
-            const QStringView name(shortName);
             i = IndexOfWord(s, name);
             if (i >= 0) {
                 RemoveWordAt(s, i, name.size());
@@ -201,10 +213,9 @@ void RemoveWeekdays(QString &s)
 // «AGOSTO»).
 void RemoveOrdinalSuffixes(QString &s)
 {
-    static const char16_t *suffixes[] = {u"ST", u"ND", u"RD", u"TH"};
-    for (const char16_t *suffix : suffixes) {
-        const QStringView sv(suffix);
-        for (qsizetype i = s.indexOf(sv); i >= 0; i = s.indexOf(sv, i + 1)) {
+    static const QStringView suffixes[] = {u"ST", u"ND", u"RD", u"TH"};
+    for (QStringView suffix : suffixes) {
+        for (qsizetype i = s.indexOf(suffix); i >= 0; i = s.indexOf(suffix, i + 1)) {
             if (IsDigitAt(s, i - 1) && !IsLetterAt(s, i + 2)) {
                 s.remove(i, 2);
                 break;
@@ -216,7 +227,7 @@ void RemoveOrdinalSuffixes(QString &s)
 // Spanish and Portuguese write «15 de marzo de 2021».
 void RemoveDeWords(QString &s)
 {
-    s.replace(QStringLiteral("DE C"), QStringLiteral("DEC"));
+    ReplaceAll(s, u"DE C", u"DEC");
     static const QString de = QStringLiteral("DE ");
     for (qsizetype i = s.indexOf(de); i >= 0; i = s.indexOf(de, i)) {
         if (IsLetterAt(s, i - 1)) {
@@ -446,7 +457,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     t.remove(QChar(0x00C2));
     t.remove(QChar(0x00A0));
     t.remove(QLatin1Char('*'));
-    t.replace(QLatin1String(", "), QLatin1String(","));
+    ReplaceAll(t, u", ", u",");
 
     // «12.05.2021» is a date, «3.14159» is not.
     {
@@ -525,11 +536,15 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
         if (dot == 2)
             t.replace(QLatin1Char('.'), QLatin1Char('/'));
     }
-    t.replace(QLatin1String(", "), QLatin1String("/"));
+    ReplaceAll(t, u", ", u"/");
     t.replace(QLatin1Char(','), QLatin1Char('/'));
     for (const QString &separator : GetDateSeparators()) {
-        if (separator != QLatin1String("/"))
-            t.replace(separator, QStringLiteral("/"));
+        if (separator == QLatin1String("/"))
+            continue;
+        if (separator.size() == 1)
+            t.replace(separator[0], QLatin1Char('/'));
+        else
+            ReplaceAll(t, separator, u"/");
     }
 
     // «20210315».
