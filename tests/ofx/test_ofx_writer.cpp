@@ -204,6 +204,18 @@ TEST_F(WriterTest, TimeZoneSuffixIsTheWholeHourOfTheCurrentOffset)
     }
 }
 
+TEST_F(WriterTest, OneDocumentKeepsTheOffsetItBeganWith)
+{
+    QStringList lines;
+    TOFXParser::AddOFXHeader(lines, QString());
+    Clock::SetUtcOffsetMinutes(-240);
+    EXPECT_EQ(TOFXParser::OFXDateToStr(kMar2, QString()), "20210302130000.000[-5]");
+    TOFXParser::AddOFXFooter(lines);
+    EXPECT_EQ(TOFXParser::OFXDateToStr(kMar2, QString()), "20210302130000.000[-4]");
+    TOFXParser::AddOFXHeader(lines, QString());
+    EXPECT_TRUE(lines.contains("<DTSERVER>20210310120000.000[-4]"));
+}
+
 TEST_F(WriterTest, AmountsRoundAsTheirDecimalTextReads)
 {
     struct Case
@@ -790,10 +802,13 @@ TEST_F(WriterTest, TimeStampedReferencesCountUpAcrossDocuments)
     QStringList doc;
     TOFXParser::AddOFXHeader(doc, QString());
     EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<FITID>"), "R202103101200012341");
+    Clock::SetNow(kNow + EncodeTime(0, 5, 0));
     EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<FITID>"), "R202103101200012342");
     TOFXParser::AddOFXHeader(doc, QString());
-    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<FITID>"), "R202103101200012343");
-    EXPECT_EQ(TOFXParser::GetReferenceCounter(), 3u);
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<FITID>"), "R202103101205000003");
+    TOFXParser::AddOFXFooter(doc);
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<FITID>"), "R202103101205000004");
+    EXPECT_EQ(TOFXParser::GetReferenceCounter(), 4u);
 }
 
 TEST_F(WriterTest, DominioContabilNumbersByDateAndRow)

@@ -3,6 +3,8 @@
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
 
+#include <QHash>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -202,7 +204,7 @@ struct TRounded
 TRounded RoundDecimal(double value, int decimals)
 {
     TRounded r;
-    r.whole = "0";
+    r.whole.assign(1, '0');
     r.fraction.assign(static_cast<std::size_t>(decimals), '0');
     if (!std::isfinite(value))
         return r;
@@ -246,105 +248,135 @@ TRounded RoundDecimal(double value, int decimals)
     return r;
 }
 
-// Splits a number pattern into its sections at ";" outside quotes.
-QStringList Sections(const QString &pattern)
+// One section of a number pattern: literal text before and after the digit
+// placeholders; "," anywhere asks for grouping; "0" before "." are required
+// whole digits, "0" after it required decimals, "#" optional ones.
+struct TNumberSection
 {
-    QStringList out;
-    QString cur;
-    QChar quote;
-    for (QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            cur += c;
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-            cur += c;
-        } else if (c == u';') {
-            out << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out << cur;
-    return out;
-}
+    bool empty = true;
+    bool hasDigits = false;
+    bool grouping = false;
+    int minWhole = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    QString prefix;
+    QString suffix;
+};
 
-QString FormatSection(double magnitude, const QString &section)
+TNumberSection ParseSection(QStringView text)
 {
-    // Literal text before and after the digit placeholders; "," anywhere asks
-    // for grouping; "0" after "." are required decimals, "#" optional ones.
-    QString prefix, suffix;
-    bool grouping = false, seenDigit = false, afterDot = false;
-    int minWhole = 0, minDecimals = 0, maxDecimals = 0;
+    TNumberSection sec;
+    sec.empty = text.isEmpty();
+    bool afterDot = false;
     QChar quote;
-    for (QChar c : section) {
+    for (QChar c : text) {
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
             else
-                (seenDigit ? suffix : prefix) += c;
+                (sec.hasDigits ? sec.suffix : sec.prefix) += c;
             continue;
         }
         if (c == u'"' || c == u'\'') {
             quote = c;
         } else if (c == u',') {
-            grouping = true;
-        } else if (c == u'.' && !afterDot && suffix.isEmpty()) {
+            sec.grouping = true;
+        } else if (c == u'.' && !afterDot && sec.suffix.isEmpty()) {
             afterDot = true;
-            seenDigit = true;
-        } else if ((c == u'0' || c == u'#') && suffix.isEmpty()) {
-            seenDigit = true;
+            sec.hasDigits = true;
+        } else if ((c == u'0' || c == u'#') && sec.suffix.isEmpty()) {
+            sec.hasDigits = true;
             if (afterDot) {
-                ++maxDecimals;
+                ++sec.maxDecimals;
                 if (c == u'0')
-                    minDecimals = maxDecimals;
+                    sec.minDecimals = sec.maxDecimals;
             } else if (c == u'0') {
-                ++minWhole;
+                ++sec.minWhole;
             }
         } else {
-            (seenDigit ? suffix : prefix) += c;
+            (sec.hasDigits ? sec.suffix : sec.prefix) += c;
         }
     }
-    if (!seenDigit)
-        return prefix + suffix;
+    return sec;
+}
 
-    const TRounded r = RoundDecimal(magnitude, maxDecimals);
-    std::string whole = r.whole == "0" ? std::string() : r.whole;
-    while (static_cast<int>(whole.size()) < minWhole)
-        whole.insert(whole.begin(), '0');
-    std::string fraction = r.fraction;
-    while (static_cast<int>(fraction.size()) > minDecimals && fraction.back() == '0')
-        fraction.pop_back();
-
-    QString wholeText = QString::fromLatin1(whole.data(), static_cast<qsizetype>(whole.size()));
-    if (grouping) {
-        const QString sep = LocaleInfo::ThousandSeparator();
-        for (qsizetype i = wholeText.size() - 3; i > 0; i -= 3)
-            wholeText.insert(i, sep);
+// The sections of a pattern, split at ";" outside quotes; parsed once per
+// pattern, since the grid formats several numbers of every row.
+const QList<TNumberSection> &ParsedPattern(const QString &pattern)
+{
+    static QHash<QString, QList<TNumberSection>> cache;
+    auto it = cache.constFind(pattern);
+    if (it != cache.constEnd())
+        return *it;
+    QList<TNumberSection> sections;
+    qsizetype start = 0;
+    QChar quote;
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        const QChar c = i < pattern.size() ? pattern.at(i) : QChar(u';');
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            if (i < pattern.size())
+                continue;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+            continue;
+        }
+        if (c == u';' || i == pattern.size()) {
+            sections << ParseSection(QStringView(pattern).mid(start, i - start));
+            start = i + 1;
+        }
     }
-    QString text = prefix + wholeText;
-    if (!fraction.empty())
-        text += LocaleInfo::DecimalSeparator() +
-                QString::fromLatin1(fraction.data(), static_cast<qsizetype>(fraction.size()));
-    return text + suffix;
+    // Patterns come from a handful of settings; a runaway caller must not
+    // grow the cache without bound.
+    if (cache.size() > 64)
+        cache.clear();
+    return *cache.insert(pattern, sections);
 }
 
-int DecimalsOf(const QString &section)
+QString RenderSection(const TRounded &r, const TNumberSection &sec)
 {
-    const qsizetype dot = section.indexOf(u'.');
-    if (dot < 0)
-        return 0;
-    int n = 0;
-    for (qsizetype i = dot + 1; i < section.size() && (section.at(i) == u'0' || section.at(i) == u'#'); ++i)
-        ++n;
-    return n;
+    if (!sec.hasDigits)
+        return sec.prefix + sec.suffix;
+    std::string whole = r.whole == "0" ? std::string() : r.whole;
+    if (static_cast<int>(whole.size()) < sec.minWhole)
+        whole.insert(0, static_cast<std::size_t>(sec.minWhole) - whole.size(), '0');
+    std::size_t fractionLength = r.fraction.size();
+    while (static_cast<int>(fractionLength) > sec.minDecimals && r.fraction[fractionLength - 1] == '0')
+        --fractionLength;
+
+    QString text = sec.prefix;
+    text.reserve(sec.prefix.size() + static_cast<qsizetype>(whole.size() * 2 + fractionLength) + 2 +
+                 sec.suffix.size());
+    const QString group = sec.grouping ? LocaleInfo::ThousandSeparator() : QString();
+    const std::size_t n = whole.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (sec.grouping && i > 0 && (n - i) % 3 == 0)
+            text += group;
+        text += QLatin1Char(whole[i]);
+    }
+    if (fractionLength > 0) {
+        text += LocaleInfo::DecimalSeparator();
+        for (std::size_t i = 0; i < fractionLength; ++i)
+            text += QLatin1Char(r.fraction[i]);
+    }
+    return text + sec.suffix;
 }
 
-QString Two(int v)
+// v in decimal, left-padded with zeros to width digits.
+void AppendNumber(QString &out, int v, int width)
 {
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    char buf[12];
+    int len = 0;
+    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
+    do {
+        buf[len++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0 && len < 11);
+    for (int k = len; k < width; ++k)
+        out += QLatin1Char('0');
+    while (len > 0)
+        out += QLatin1Char(buf[--len]);
 }
 
 QString Amount(double value)
@@ -356,22 +388,24 @@ QString Amount(double value)
 
 QString TParsedTransactionView::FormatNumber(double value, const QString &pattern)
 {
-    const QStringList sections = Sections(pattern);
+    const QList<TNumberSection> &sections = ParsedPattern(pattern);
     const bool negative = std::signbit(value) && value != 0;
     const double magnitude = std::fabs(value);
+    const TNumberSection &first = sections.at(0);
     // The section follows the rounded value: -0.004 in "0.00;-0.00" is "0.00".
-    const QString &first = sections.at(0);
-    if (negative && sections.size() >= 2 && !sections.at(1).isEmpty()) {
-        if (!RoundDecimal(magnitude, DecimalsOf(sections.at(1))).IsZero())
-            return FormatSection(magnitude, sections.at(1));
+    if (negative && sections.size() >= 2 && !sections.at(1).empty) {
+        const TRounded r = RoundDecimal(magnitude, sections.at(1).maxDecimals);
+        if (!r.IsZero())
+            return RenderSection(r, sections.at(1));
     } else if (negative) {
-        if (!RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
-            return QLatin1Char('-') + FormatSection(magnitude, first);
+        const TRounded r = RoundDecimal(magnitude, first.maxDecimals);
+        if (!r.IsZero())
+            return QLatin1Char('-') + RenderSection(r, first);
     }
-    if (sections.size() >= 3 && !sections.at(2).isEmpty() &&
-        RoundDecimal(magnitude, DecimalsOf(first)).IsZero())
-        return FormatSection(0, sections.at(2));
-    return FormatSection(negative ? 0.0 : magnitude, first);
+    const TRounded r = RoundDecimal(negative ? 0.0 : magnitude, first.maxDecimals);
+    if (sections.size() >= 3 && !sections.at(2).empty && r.IsZero())
+        return RenderSection(RoundDecimal(0, sections.at(2).maxDecimals), sections.at(2));
+    return RenderSection(r, first);
 }
 
 QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
@@ -382,6 +416,7 @@ QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
     const QDate date = DateTimeUtil::ToQDate(d);
     const QTime time = DateTimeUtil::ToQTime(d);
     QString out;
+    out.reserve(pattern.size() + 8);
     bool afterHour = false;
     const qsizetype n = pattern.size();
     qsizetype i = 0;
@@ -406,18 +441,20 @@ QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
         bool hour = false;
         switch (lc.unicode()) {
         case 'y':
-            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                            : Two(date.year() % 100);
+            if (run >= 3)
+                AppendNumber(out, date.year(), 4);
+            else
+                AppendNumber(out, date.year() % 100, 2);
             break;
         case 'm':
             if (afterHour && run <= 2)
-                out += run == 2 ? Two(time.minute()) : QString::number(time.minute());
+                AppendNumber(out, time.minute(), static_cast<int>(run));
             else if (run >= 4)
                 out += LocaleInfo::LongMonthName(date.month());
             else if (run == 3)
                 out += LocaleInfo::ShortMonthName(date.month());
             else
-                out += run == 2 ? Two(date.month()) : QString::number(date.month());
+                AppendNumber(out, date.month(), static_cast<int>(run));
             break;
         case 'd':
             if (run >= 4)
@@ -425,21 +462,20 @@ QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
             else if (run == 3)
                 out += LocaleInfo::UserLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else
-                out += run == 2 ? Two(date.day()) : QString::number(date.day());
+                AppendNumber(out, date.day(), static_cast<int>(run));
             break;
         case 'h':
-            out += run >= 2 ? Two(time.hour()) : QString::number(time.hour());
+            AppendNumber(out, time.hour(), run >= 2 ? 2 : 1);
             hour = true;
             break;
         case 'n':
-            out += run >= 2 ? Two(time.minute()) : QString::number(time.minute());
+            AppendNumber(out, time.minute(), run >= 2 ? 2 : 1);
             break;
         case 's':
-            out += run >= 2 ? Two(time.second()) : QString::number(time.second());
+            AppendNumber(out, time.second(), run >= 2 ? 2 : 1);
             break;
         case 'z':
-            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
-                            : QString::number(time.msec());
+            AppendNumber(out, time.msec(), run >= 3 ? 3 : 1);
             break;
         default:
             out += pattern.mid(i, run);

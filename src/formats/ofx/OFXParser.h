@@ -106,7 +106,8 @@ public:
 
     static void AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value, bool CloseThisTag);
     // INTUBID is accepted and not written. Also starts a new document: repeated
-    // deterministic references are counted per document.
+    // deterministic references are counted per document, and until AddOFXFooter
+    // the time-zone suffix and time-stamped references use the moment it began.
     static void AddOFXHeader(QStringList &OFXLines, const QString &INTUBID);
     static void AddAccountTypeHeader(QStringList &OFXLines, const TParsedAccount *A);
     static void AddAccountTypeFooter(QStringList &OFXLines, const TParsedAccount *A);

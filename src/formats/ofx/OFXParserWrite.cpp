@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,10 @@ struct TWriterState
     // Deterministic references already written in the current document, with
     // how often each was generated.
     QHash<QString, int> deterministicSeen;
+    // The time-zone hours and the moment the document being written began,
+    // from its header to its footer.
+    std::optional<int> documentOffsetHours;
+    std::optional<TDateTime> documentStart;
 
     static std::array<int, TOFXParser::ofxProfileCount> InitialProfileIndexes()
     {
@@ -140,6 +145,12 @@ QString LeftChars(const QString &s, qsizetype n)
 // or corrupt the line, and a bare "&", "<" or ">" would be read as markup.
 QString EscapeValue(const QString &value)
 {
+    const bool clean = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 32 || u == '&' || u == '<' || u == '>';
+    });
+    if (clean)
+        return value;
     QString out;
     out.reserve(value.size() + 8);
     for (QChar c : value) {
@@ -160,6 +171,29 @@ QString EscapeValue(const QString &value)
     return out;
 }
 
+// The whole hours of the local offset from UTC now, toward zero, within the
+// -12 to +12 that OFX allows.
+int CurrentOffsetHours()
+{
+    return std::clamp(Clock::UtcOffsetMinutes(Clock::Now()) / 60, -12, 12);
+}
+
+// v in decimal, left-padded with zeros to width digits.
+void AppendNumber(QString &out, int v, int width)
+{
+    char buf[12];
+    int len = 0;
+    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
+    do {
+        buf[len++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0 && len < 11);
+    for (int k = len; k < width; ++k)
+        out += QLatin1Char('0');
+    while (len > 0)
+        out += QLatin1Char(buf[--len]);
+}
+
 // Delphi-style date pattern: yyyy/yy, mm/m (minutes right after an hour token),
 // dd/d, hh/h, nn/n, ss/s, zzz/z, quoted literals; letters are matched in any case.
 bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out)
@@ -173,16 +207,16 @@ bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out)
         return false;
 
     out.clear();
+    out.reserve(pattern.size() + 4);
     bool afterHour = false;
     const qsizetype n = pattern.size();
     qsizetype i = 0;
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     while (i < n) {
         const QChar c = pattern.at(i);
         if (c == u'"' || c == u'\'') {
             const qsizetype end = pattern.indexOf(c, i + 1);
             const qsizetype stop = end < 0 ? n : end;
-            out += pattern.mid(i + 1, stop - i - 1);
+            out += QStringView(pattern).mid(i + 1, stop - i - 1);
             i = end < 0 ? n : end + 1;
             continue;
         }
@@ -190,44 +224,39 @@ bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out)
         qsizetype run = 1;
         while (i + run < n && pattern.at(i + run).toLower() == lc)
             ++run;
+        const int width = run >= 2 ? 2 : 1;
+        bool hour = false;
         switch (lc.unicode()) {
         case 'y':
-            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                            : two(date.year() % 100);
-            afterHour = false;
+            if (run >= 3)
+                AppendNumber(out, date.year(), 4);
+            else
+                AppendNumber(out, date.year() % 100, 2);
             break;
         case 'm':
-            if (afterHour)
-                out += run >= 2 ? two(time.minute()) : QString::number(time.minute());
-            else
-                out += run >= 2 ? two(date.month()) : QString::number(date.month());
-            afterHour = false;
+            AppendNumber(out, afterHour ? time.minute() : date.month(), width);
             break;
         case 'd':
-            out += run >= 2 ? two(date.day()) : QString::number(date.day());
-            afterHour = false;
+            AppendNumber(out, date.day(), width);
             break;
         case 'h':
-            out += run >= 2 ? two(time.hour()) : QString::number(time.hour());
-            afterHour = true;
+            AppendNumber(out, time.hour(), width);
+            hour = true;
             break;
         case 'n':
-            out += run >= 2 ? two(time.minute()) : QString::number(time.minute());
-            afterHour = false;
+            AppendNumber(out, time.minute(), width);
             break;
         case 's':
-            out += run >= 2 ? two(time.second()) : QString::number(time.second());
-            afterHour = false;
+            AppendNumber(out, time.second(), width);
             break;
         case 'z':
-            out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
-                            : QString::number(time.msec());
-            afterHour = false;
+            AppendNumber(out, time.msec(), run >= 3 ? 3 : 1);
             break;
         default:
-            out += pattern.mid(i, run);
+            out += QStringView(pattern).mid(i, run);
             break;
         }
+        afterHour = hour;
         i += run;
     }
     return true;
@@ -549,6 +578,8 @@ void TOFXParser::AddOFXHeader(QStringList &OFXLines, const QString &INTUBID)
 {
     Q_UNUSED(INTUBID);
     State().deterministicSeen.clear();
+    State().documentOffsetHours = CurrentOffsetHours();
+    State().documentStart = Clock::Now();
 
     OFXLines << QStringLiteral("OFXHEADER:100") << QStringLiteral("DATA:OFXSGML")
              << QStringLiteral("VERSION:102") << QStringLiteral("SECURITY:NONE");
@@ -566,7 +597,7 @@ void TOFXParser::AddOFXHeader(QStringList &OFXLines, const QString &INTUBID)
 
     OFXLines << QStringLiteral("<OFX>") << QStringLiteral("<SIGNONMSGSRSV1>") << QStringLiteral("<SONRS>");
     AddStatus(OFXLines);
-    AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(Clock::Now(), QString()), false);
+    AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(*State().documentStart, QString()), false);
     AddOFXTag(OFXLines, QStringLiteral("<LANGUAGE>"),
               IsProfile(ofxDominioContabil) ? QStringLiteral("POR") : QStringLiteral("ENG"), false);
     OFXLines << QStringLiteral("</SONRS>") << QStringLiteral("</SIGNONMSGSRSV1>");
@@ -667,6 +698,8 @@ void TOFXParser::AddAccountFooter(QStringList &OFXLines, const TParsedAccount *A
 void TOFXParser::AddOFXFooter(QStringList &OFXLines)
 {
     OFXLines << QStringLiteral("</OFX>");
+    State().documentOffsetHours.reset();
+    State().documentStart.reset();
 }
 
 // --- dates, texts, numbers ---
@@ -685,18 +718,23 @@ QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat)
     if (d == 0)
         d = Clock::Now();
 
-    QString suffix;
-    if (profile != ofxPeachTree && profile != ofxMSMoney99) {
-        // The offset in effect now, in whole hours toward zero, as OFX allows
-        // (-12 to +12).
-        const int hours = std::clamp(Clock::UtcOffsetMinutes(Clock::Now()) / 60, -12, 12);
-        suffix = QLatin1Char('[') + QString::number(hours) + QLatin1Char(']');
-    }
-
     QString text;
     if (!FormatDatePattern(d, format, text))
         FormatDatePattern(Clock::Now(), kDefaultDateFormat, text);
-    return text + suffix;
+
+    if (profile != ofxPeachTree && profile != ofxMSMoney99) {
+        // Within a document every date carries the offset in effect when the
+        // document began (asking the system for it costs more than the rest of
+        // a transaction); outside one, the offset in effect now.
+        const auto &cached = State().documentOffsetHours;
+        const int hours = cached ? *cached : CurrentOffsetHours();
+        text += QLatin1Char('[');
+        if (hours < 0)
+            text += QLatin1Char('-');
+        AppendNumber(text, hours < 0 ? -hours : hours, 1);
+        text += QLatin1Char(']');
+    }
+    return text;
 }
 
 QString TOFXParser::OFXDateToStrShort(TDateTime d)
@@ -997,8 +1035,11 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
         if (seen > 1)
             fitid += QLatin1Char('-') + QString::number(seen);
     } else {
+        // The moment the document began (reading the system clock costs more
+        // than the rest of a transaction); the counter keeps the ids apart.
         QString stamp;
-        FormatDatePattern(Clock::Now(), QStringLiteral("YYYYMMDDHHNNSSZZZ"), stamp);
+        FormatDatePattern(st.documentStart ? *st.documentStart : Clock::Now(),
+                          QStringLiteral("YYYYMMDDHHNNSSZZZ"), stamp);
         fitid = QLatin1Char('R') + stamp + QString::number(++st.referenceCounter);
     }
     TransactionItemToOFX(OFXLines, QStringLiteral("<FITID>"), fitid);
