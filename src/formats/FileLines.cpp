@@ -74,7 +74,15 @@ QStringList Utf8Lines(QByteArrayView bytes)
 {
     QStringList lines;
     lines.reserve(CountLineFeeds(bytes) + 1);
-    ForEachByteLine(bytes, [&lines](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    ForEachByteLine(bytes, [&lines](QByteArrayView line) {
+        QString text = QString::fromUtf8(line);
+        // The decoder drops a mark at the start of what it is given. At the start
+        // of the text that is what decoding the whole text does too; at the start
+        // of a later line the mark is a character.
+        if (!lines.isEmpty() && line.startsWith("\xEF\xBB\xBF"))
+            text.prepend(QChar(0xFEFF));
+        lines.append(text);
+    });
     return lines;
 }
 

@@ -20,6 +20,10 @@ TEST(FileLinesTest, EncodingsAndLineEnds)
         {"lines_bad_utf8_after_bom.qif", {u"PCafé"_qs, u"Mé"_qs}},
         {"lines_mixed_breaks.txt", {u"a"_qs, QString(), u"b"_qs, QString(), QStringLiteral("c") + QChar(0) + u'd'}},
         {"lines_empty.qif", {}},
+        // Found by fuzzing: a byte-order mark inside the text is a character.
+        {"lines_mark_inside_text.txt", {u"a"_qs, QString(), QChar(0xFEFF) + u"D0"_qs, u"1"_qs}},
+        // A second mark right after the first goes as the whole-text decoding drops it.
+        {"lines_two_marks.txt", {QStringLiteral("D01\x02\x02\x02\x02" "D0\x02")}},
     };
     for (const Case &c : cases) {
         const std::optional<QStringList> lines = ReadFileLines(DataPath(c.file));

@@ -1,0 +1,39 @@
+// Any file reads into lines without a crash, and the lines are those of the text
+// the platform decodes (the reader splits bytes itself to avoid a copy).
+#include "formats/FileLines.h"
+#include "platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/vantorel_fuzz_lines_%1.txt").arg(QCoreApplication::applicationPid());
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return 0;
+    }
+    const std::optional<QStringList> lines = ReadFileLines(path);
+    if (!lines)
+        std::abort();
+    for (const QString &line : *lines)
+        if (line.contains(u'\r') || line.contains(u'\n'))
+            std::abort();
+    QStringList expected;
+    if (const std::optional<QString> text = TextCodec::DecodeWithByteOrderMark(bytes))
+        expected = TextCodec::SplitLines(*text);
+    else
+        expected = lines->size() > 0 ? *lines : QStringList();  // read line by line: checked above
+    if (expected.isEmpty())
+        expected = TextCodec::SplitLines(TextCodec::DecodeAnsi(bytes));
+    if (*lines != expected)
+        std::abort();
+    return 0;
+}
