@@ -72,7 +72,16 @@ public:
         if (FOk && !lines.isEmpty()) {
             QString text = lines.join(QStringLiteral("\r\n"));
             text += QStringLiteral("\r\n");
-            const QByteArray bytes = TextCodec::Encode(text, FCodePage, FByteOrderMark && FFirst);
+            QByteArray bytes;
+            if (QtPrivate::isAscii(QStringView(text))) {
+                // Every code page we write agrees with ASCII, and the writer
+                // reduces most text to ASCII anyway: no converter is needed.
+                if (FByteOrderMark && FFirst)
+                    bytes = TextCodec::Encode(QStringView(), FCodePage, true);
+                bytes += text.toLatin1();
+            } else {
+                bytes = TextCodec::Encode(text, FCodePage, FByteOrderMark && FFirst);
+            }
             FFirst = false;
             FOk = FFile.write(bytes) == bytes.size();
         }
