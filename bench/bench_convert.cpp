@@ -1,0 +1,100 @@
+// End to end: the quiet command line converts generated QIF and OFX statements of
+// 10^4, 10^5 and 10^6 transactions. Reports transactions per second and the
+// program's peak memory per transaction (maximum resident set of the child).
+#include "gen_helpers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+enum Kind
+{
+    kQif,
+    kOfx
+};
+
+// The generated input, written once per kind and size.
+QString InputFile(const QTemporaryDir &dir, Kind kind, int n, qint64 &size)
+{
+    static std::map<std::pair<int, int>, std::pair<QString, qint64>> files;
+    auto &entry = files[{kind, n}];
+    if (entry.first.isEmpty()) {
+        const QByteArray bytes = kind == kQif ? BenchFiles::MakeQif(n) : BenchFiles::MakeOfx(n);
+        const QString path =
+            dir.filePath(QStringLiteral("in_%1.%2").arg(n).arg(kind == kQif ? QStringLiteral("qif") : QStringLiteral("ofx")));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+            entry = {path, bytes.size()};
+    }
+    size = entry.second;
+    return entry.first;
+}
+
+// Runs the program and returns its exit status; maxRssKb is its peak resident set.
+int RunConverter(const std::string &input, const std::string &output, long &maxRssKb)
+{
+    const std::string exe = VANTOREL_BINARY;
+    char *argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>(input.c_str()),
+                    const_cast<char *>(output.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    maxRssKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Convert(benchmark::State &state, Kind kind)
+{
+    static QTemporaryDir dir;
+    // The program must neither read nor write the user's settings.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    const int n = static_cast<int>(state.range(0));
+    qint64 size = 0;
+    const QString input = InputFile(dir, kind, n, size);
+    if (input.isEmpty()) {
+        state.SkipWithError("cannot write the input file");
+        return;
+    }
+    const std::string in = input.toStdString();
+    const std::string out = dir.filePath(QStringLiteral("out.ofx")).toStdString();
+    long maxRss = 0;
+    for (auto _ : state) {
+        if (RunConverter(in, out, maxRss) != 0) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    const double written = static_cast<double>(QFile(QString::fromStdString(out)).size());
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["peak_MB"] = maxRss / 1024.0;
+    state.counters["input_MB"] = size / 1048576.0;
+    state.counters["output_MB"] = written / 1048576.0;
+    // Peak memory above the input's own size, per transaction.
+    state.counters["bytes_per_txn_above_input"] = (maxRss * 1024.0 - static_cast<double>(size)) / n;
+}
+
+void BM_ConvertQif(benchmark::State &state) { Convert(state, kQif); }
+void BM_ConvertOfx(benchmark::State &state) { Convert(state, kOfx); }
+
+}  // namespace
+
+BENCHMARK(BM_ConvertQif)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertOfx)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
