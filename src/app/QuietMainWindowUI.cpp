@@ -10,7 +10,7 @@ namespace {
 constexpr qint64 kQuietMs = 700;
 constexpr qint64 kRefreshMs = 200;
 
-}  // namespace
+} // namespace
 
 TQuietMainWindowUI::TQuietMainWindowUI(std::FILE *stream)
     : TQuietMainWindowUI(stream, stream && isatty(fileno(stream)))
@@ -27,7 +27,8 @@ void TQuietMainWindowUI::WriteLine(const QString &text)
     if (!FStream)
         return;
     EndProgress();
-    const QByteArray line = (AppIdentity::InternalName().toLower() + QStringLiteral(": ") + text).toUtf8() + '\n';
+    const QByteArray line =
+        (AppIdentity::InternalName().toLower() + QStringLiteral(": ") + text).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), FStream);
     std::fflush(FStream);
 }

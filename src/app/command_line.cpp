@@ -90,7 +90,8 @@ bool TakeValue(const QString &name, const QString &value, TOutputOverrides &o, Q
     } else if (name == u"date-order") {
         const QString item = DateOrderItem(value);
         if (item.isEmpty())
-            return invalid(QStringLiteral("one of: ") + TfmMain::InputDateFormatItems().join(QStringLiteral(", ")));
+            return invalid(QStringLiteral("one of: ") +
+                           TfmMain::InputDateFormatItems().join(QStringLiteral(", ")));
         o.DateOrder = item;
     } else {
         error = QStringLiteral("unknown option --%1").arg(name);
@@ -135,35 +136,38 @@ int RunQuiet(int &argc, char **argv, bool listOnly)
     return code;
 }
 
-}  // namespace
+} // namespace
 
 QString CommandLineUsage()
 {
     return QStringLiteral(
-        "Usage: vantorel [options] [profile] input... output.ofx\n"
-        "       vantorel --list [options] input...\n"
-        "Converts QIF and OFX-family files (.qif, .ofx, .qfx, .qbo) into one OFX 1.02 file.\n"
-        "The output settings are those stored by the window; the options below change\n"
-        "them for this run only and store nothing.\n"
-        "\n"
-        "  --target NAME              the program that imports the file: %1\n"
-        "  --encoding NAME            Western, Unicode (UTF-8 with byte-order mark), Hebrew, Japanese\n"
-        "  --account-type TYPE        account type of accounts whose file does not tell:\n"
-        "                             CHECKING, SAVINGS, CREDIT CARD, CREDITLINE, INVESTMENT, ...\n"
-        "  --account NUMBER           account number of accounts whose file does not tell\n"
-        "  --bank-id ID               bank id (routing number)\n"
-        "  --branch-id ID             branch id\n"
-        "  --currency CODE            currency of accounts whose file does not tell (USD, EUR, ...)\n"
-        "  --balance AMOUNT           end balance of every statement, such as 1234.56\n"
-        "  --date-order ORDER         M/D/Y, D/M/Y or Y/M/D: how to read dates that fit more than one\n"
-        "  --deterministic-reference  make each transaction's reference from its date, amount, payee, check\n"
-        "  --no-payee-memo-duplicate  leave the memo empty when the file has none\n"
-        "  --list                     print the transactions of the inputs instead of converting\n"
-        "  --help                     show this text\n"
-        "  --version                  show the version\n"
-        "\n"
-        "A profile is the name of a mapping profile in the \"CSV Mappings\" folder.\n"
-        "The exit code is 0 when the output was written from at least one input.\n")
+               "Usage: vantorel [options] [profile] input... output.ofx\n"
+               "       vantorel --list [options] input...\n"
+               "Converts QIF and OFX-family files (.qif, .ofx, .qfx, .qbo) into one OFX 1.02 file.\n"
+               "The output settings are those stored by the window; the options below change\n"
+               "them for this run only and store nothing.\n"
+               "\n"
+               "  --target NAME              the program that imports the file: %1\n"
+               "  --encoding NAME            Western, Unicode (UTF-8 with byte-order mark), Hebrew, "
+               "Japanese\n"
+               "  --account-type TYPE        account type of accounts whose file does not tell:\n"
+               "                             CHECKING, SAVINGS, CREDIT CARD, CREDITLINE, INVESTMENT, ...\n"
+               "  --account NUMBER           account number of accounts whose file does not tell\n"
+               "  --bank-id ID               bank id (routing number)\n"
+               "  --branch-id ID             branch id\n"
+               "  --currency CODE            currency of accounts whose file does not tell (USD, EUR, ...)\n"
+               "  --balance AMOUNT           end balance of every statement, such as 1234.56\n"
+               "  --date-order ORDER         M/D/Y, D/M/Y or Y/M/D: how to read dates that fit more than "
+               "one\n"
+               "  --deterministic-reference  make each transaction's reference from its date, amount, payee, "
+               "check\n"
+               "  --no-payee-memo-duplicate  leave the memo empty when the file has none\n"
+               "  --list                     print the transactions of the inputs instead of converting\n"
+               "  --help                     show this text\n"
+               "  --version                  show the version\n"
+               "\n"
+               "A profile is the name of a mapping profile in the \"CSV Mappings\" folder.\n"
+               "The exit code is 0 when the output was written from at least one input.\n")
         .arg(TfmMain::TargetItems().join(QStringLiteral(", ")));
 }
 

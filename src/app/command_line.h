@@ -23,8 +23,8 @@ QString CommandLineUsage();
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // nothing written: no input read, or the output not writable
-inline constexpr int kExitUsage = 2;   // unusable arguments, or nothing this build can do with them
+inline constexpr int kExitFailed = 1; // nothing written: no input read, or the output not writable
+inline constexpr int kExitUsage = 2;  // unusable arguments, or nothing this build can do with them
 
 // The whole program after the runtime is up: the self-update step, the quiet
 // conversion or listing, or the interactive start. arguments exclude the

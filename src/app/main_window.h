@@ -249,7 +249,8 @@ public:
     // Translatable texts the logic shows.
     QString PlaceholderText = QStringLiteral("Type a file name here or browse and load...");
     QString CannotSaveText = QStringLiteral("Cannot save to this file");
-    QString RenameFileText = QStringLiteral("Please rename the file, so it does not have accented characters.");
+    QString RenameFileText =
+        QStringLiteral("Please rename the file, so it does not have accented characters.");
     QString AllFilesText = QStringLiteral("All Files");
     QString OpenDialogTitle = QStringLiteral("Open");
     QString SaveDialogTitle = QStringLiteral("Save As");

@@ -21,7 +21,7 @@ bool IsOFXName(const QString &name)
     return QFileInfo(name).suffix().toLower() == u"ofx";
 }
 
-}  // namespace
+} // namespace
 
 void TfmMain::SetCommandLine(const TCommandLine &commandLine)
 {
@@ -115,8 +115,13 @@ bool TfmMain::LoadFromCommandLine()
         }
     }
 
-    if (output.isEmpty() && !cl.ListOnly)
+    if (output.isEmpty() && !cl.ListOnly) {
+        // Only a profile and one ".ofx" argument: that argument is an input.
+        if (isCommandLineQuiet())
+            FUI.CommandLineNote(
+                QStringLiteral("no output file: after a profile, give an input and then the output"));
         return false;
+    }
 
     ApplyOverrides(cl.Overrides);
     ClearListView();
@@ -194,7 +199,8 @@ void TfmMain::WriteListing(QTextStream &out) const
             if (!line.isEmpty())
                 line += QLatin1String("  ");
             const QString text = c < texts.size() ? texts[c] : QString();
-            line += lvImport.Columns[k].RightAligned ? text.rightJustified(width[k]) : text.leftJustified(width[k]);
+            line += lvImport.Columns[k].RightAligned ? text.rightJustified(width[k])
+                                                     : text.leftJustified(width[k]);
         }
         while (line.endsWith(u' '))
             line.chop(1);

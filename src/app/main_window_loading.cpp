@@ -23,7 +23,7 @@ QString FolderOf(const QString &path)
     return folder == u"." && !path.startsWith(u'.') ? QString() : folder;
 }
 
-}  // namespace
+} // namespace
 
 bool TfmMain::LoadFile(const QString &aFileName)
 {
@@ -41,7 +41,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
 
     meFileSource = *lines;
 
-    FProgressStep = QFileInfo(aFileName).fileName();
+    FProgressStep = QStringLiteral("Reading ") + QFileInfo(aFileName).fileName();
     FProgressTicks = 0;
     ParseStringsByExtension(
         *lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },

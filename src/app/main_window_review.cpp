@@ -29,8 +29,7 @@ int Direction(TSortDirection direction)
     return 0;
 }
 
-template <typename T>
-int Sign(T a, T b)
+template <typename T> int Sign(T a, T b)
 {
     return (a > b) - (a < b);
 }
@@ -107,7 +106,7 @@ TDateTime WithYear(TDateTime d, int year)
     return date + (d - DateTimeUtil::DateOf(d));
 }
 
-}  // namespace
+} // namespace
 
 void TfmMain::PopulateColumnHeader()
 {
@@ -196,7 +195,8 @@ void TfmMain::lvImportColumnClick(int column)
         lvImport.Columns[static_cast<std::size_t>(FSortColumn)].SortDirection = TSortDirection::None;
     FSortColumn = column;
     TSortDirection &direction = lvImport.Columns[static_cast<std::size_t>(column)].SortDirection;
-    direction = direction == TSortDirection::Ascending ? TSortDirection::Descending : TSortDirection::Ascending;
+    direction =
+        direction == TSortDirection::Ascending ? TSortDirection::Descending : TSortDirection::Ascending;
     SortRows(column);
 }
 

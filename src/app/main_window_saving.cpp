@@ -53,7 +53,7 @@ QString ChangeFileExt(const QString &path, const QString &extension)
     return path + extension;
 }
 
-}  // namespace
+} // namespace
 
 // Where SaveOFXFile's lines go while the passes run.
 class TfmMain::TOFXOutput
@@ -196,7 +196,7 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
     bool saved = false;
     if (output.Ok()) {
         FOutput = &output;
-        FProgressStep = QFileInfo(aFileName).fileName();
+        FProgressStep = QStringLiteral("Writing ") + QFileInfo(aFileName).fileName();
         FProgressTicks = 0;
         QStringList lines;
         TOFXParser::AddOFXHeader(lines, edINTUBID);

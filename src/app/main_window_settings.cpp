@@ -52,7 +52,7 @@ QString CreateFolder(const QString &folder)
     return folder;
 }
 
-}  // namespace
+} // namespace
 
 TfmMain::TfmMain(IMainWindowUI &ui) : FUI(ui) {}
 
@@ -69,8 +69,8 @@ const QStringList &TfmMain::InputDateFormatItems()
 
 const QStringList &TfmMain::EncodingItems()
 {
-    static const QStringList items{QStringLiteral("Western"), QStringLiteral("Unicode"), QStringLiteral("Hebrew"),
-                                   QStringLiteral("Japanese")};
+    static const QStringList items{QStringLiteral("Western"), QStringLiteral("Unicode"),
+                                   QStringLiteral("Hebrew"), QStringLiteral("Japanese")};
     return items;
 }
 
@@ -217,7 +217,8 @@ void TfmMain::RestoreSettings()
     edOFXAccountNumber = Store().ReadString(QStringLiteral("DefaultAccountNumber"), edOFXAccountNumber);
     cbBranchID = Store().ReadString(QStringLiteral("BranchNumber"), cbBranchID);
     ckPayeeMemoDuplicate = Store().ReadBoolean(QStringLiteral("payeememoduplicate"), ckPayeeMemoDuplicate);
-    edOFXCurrencyIndex = SelectStored(CurrencyItems(), QStringLiteral("DefaultCurrency"), edOFXCurrencyText());
+    edOFXCurrencyIndex =
+        SelectStored(CurrencyItems(), QStringLiteral("DefaultCurrency"), edOFXCurrencyText());
     ckDeterministicReference =
         Store().ReadBoolean(QStringLiteral("deterministicreference"), ckDeterministicReference);
 

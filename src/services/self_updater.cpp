@@ -60,7 +60,7 @@ bool CopyOver(const QString &from, const QString &to)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString TSelfUpdater::BackupName(const QString &dest)
 {

@@ -119,7 +119,10 @@ protected:
         return *FForm;
     }
 
-    static QString Data(const char *name) { return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1String(name); }
+    static QString Data(const char *name)
+    {
+        return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1String(name);
+    }
 
     QString Scratch(const QString &name) const { return FScratch.filePath(name); }
 
@@ -170,7 +173,10 @@ protected:
         return A;
     }
 
-    static TDateTime Day(int y, int m, int d) { return DateTimeUtil::EncodeDate(y, m, d) + DateTimeUtil::EncodeTime(13, 0); }
+    static TDateTime Day(int y, int m, int d)
+    {
+        return DateTimeUtil::EncodeDate(y, m, d) + DateTimeUtil::EncodeTime(13, 0);
+    }
 
     TFakeMainWindowUI UI;
     std::unique_ptr<TfmMain> FForm;

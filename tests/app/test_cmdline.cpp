@@ -162,8 +162,14 @@ TEST_F(CommandLineTest, OptionsAreTakenOutOfTheArguments)
 TEST_F(CommandLineTest, UnusableOptionsSayWhy)
 {
     const QStringList bad[] = {
-        {"--target", "Quicken 1999"}, {"--encoding", "latin9"}, {"--currency", "XXX"}, {"--balance", "1,5"},
-        {"--date-order", "M/Y"},      {"--bank-id"},            {"--frobnicate"},      {"--list=yes"},
+        {"--target", "Quicken 1999"},
+        {"--encoding", "latin9"},
+        {"--currency", "XXX"},
+        {"--balance", "1,5"},
+        {"--date-order", "M/Y"},
+        {"--bank-id"},
+        {"--frobnicate"},
+        {"--list=yes"},
     };
     for (const QStringList &args : bad) {
         const TCommandLineOptions o = ParseCommandLineOptions(args);
@@ -234,7 +240,8 @@ TEST_F(SelfUpdaterTest, CopiesOverTheProgramAndKeepsABackup)
     EXPECT_EQ(ReadAll(dest), QByteArray("new"));
     EXPECT_EQ(ReadAll(Scratch(QStringLiteral("app_previous.exe"))), QByteArray("old"));
     EXPECT_EQ(Sleeps, QList<int>{1000});
-    EXPECT_EQ(TSelfUpdater::BackupName(QStringLiteral("/opt/v/vantorel")), QStringLiteral("/opt/v/vantorel_previous"));
+    EXPECT_EQ(TSelfUpdater::BackupName(QStringLiteral("/opt/v/vantorel")),
+              QStringLiteral("/opt/v/vantorel_previous"));
 
     EXPECT_TRUE(TSelfUpdater::StartMe(dest));
     EXPECT_EQ(Started, QStringList{dest});

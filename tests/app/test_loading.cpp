@@ -14,7 +14,7 @@ QList<TDateTime> Dates(const TfmMain &fm)
     return dates;
 }
 
-}  // namespace
+} // namespace
 
 class LoadingTest : public WorkbenchTest
 {
@@ -127,7 +127,8 @@ TEST_F(LoadingTest, AFileThatProvesTheDayFirstOrderRedatesEarlierFiles)
     fm.btReadFileClick();
 
     ASSERT_EQ(fm.transactions.size(), 3);
-    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3), EncodeDate(2020, 2, 13)}));
+    EXPECT_EQ(Dates(fm),
+              (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3), EncodeDate(2020, 2, 13)}));
 
     // The account of the first file still said 2 January to 4 March before
     // the rescan; its statement must span the new dates.
@@ -143,7 +144,7 @@ TEST_F(LoadingTest, TheChosenDateOrderReadsAmbiguousDates)
     fm.edFileNameKeyPressEnter();
     EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 1, 2), EncodeDate(2020, 3, 4)}));
 
-    fm.cbInputDateFormatChange(1);  // D/M/Y
+    fm.cbInputDateFormatChange(1); // D/M/Y
     EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3)}));
 }
 
@@ -154,7 +155,8 @@ TEST_F(LoadingTest, AFileThatProvesAnotherOrderBeatsTheChosenOne)
     fm.cbInputDateFormatChange(1);
     UI.OpenAnswers.push_back({Data("app_ambiguous.qif"), Data("app_monthfirst.qif")});
     fm.btReadFileClick();
-    EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 1, 2), EncodeDate(2020, 3, 4), EncodeDate(2020, 12, 25)}));
+    EXPECT_EQ(Dates(fm),
+              (QList<TDateTime>{EncodeDate(2020, 1, 2), EncodeDate(2020, 3, 4), EncodeDate(2020, 12, 25)}));
 }
 
 TEST_F(LoadingTest, AStoredDateOrderCountsAsAChoice)

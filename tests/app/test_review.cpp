@@ -17,7 +17,7 @@ QStringList Payees(const TfmMain &fm)
     return payees;
 }
 
-}  // namespace
+} // namespace
 
 class ReviewTest : public WorkbenchTest
 {

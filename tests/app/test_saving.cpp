@@ -9,8 +9,10 @@ namespace {
 // The lines of an output file that show its block structure.
 QStringList Skeleton(const QByteArray &bytes)
 {
-    static const QRegularExpression wanted(QStringLiteral(
-        "^</?(BANKMSGSRSV1|CREDITCARDMSGSRSV1|INVSTMTMSGSRSV1|STMTRS|CCSTMTRS|INVSTMTRS|SECLIST)>$|^<ACCTID>|^<NAME>|^<ACCTTYPE>"));
+    static const QRegularExpression wanted(
+        QStringLiteral("^</"
+                       "?(BANKMSGSRSV1|CREDITCARDMSGSRSV1|INVSTMTMSGSRSV1|STMTRS|CCSTMTRS|INVSTMTRS|SECLIST)>"
+                       "$|^<ACCTID>|^<NAME>|^<ACCTTYPE>"));
     QStringList lines;
     for (const QString &line : QString::fromLatin1(bytes).split(QStringLiteral("\r\n"))) {
         if (wanted.match(line).hasMatch())
@@ -28,7 +30,7 @@ QString Value(const QByteArray &bytes, const QString &tag)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 class SavingTest : public WorkbenchTest
 {
@@ -53,9 +55,9 @@ TEST_F(SavingTest, BankStatementsComeFirstWhateverTheGridOrder)
     fm.UpdateTransactionsView();
 
     EXPECT_EQ(Skeleton(Convert(fm)),
-              (QStringList{"<BANKMSGSRSV1>", "<STMTRS>", "<ACCTID>77", "<ACCTTYPE>CHECKING", "<NAME>b1", "</STMTRS>",
-                           "</BANKMSGSRSV1>", "<CREDITCARDMSGSRSV1>", "<CCSTMTRS>", "<ACCTID>4111", "<NAME>c1",
-                           "<NAME>c2", "</CCSTMTRS>", "</CREDITCARDMSGSRSV1>"}));
+              (QStringList{"<BANKMSGSRSV1>", "<STMTRS>", "<ACCTID>77", "<ACCTTYPE>CHECKING", "<NAME>b1",
+                           "</STMTRS>", "</BANKMSGSRSV1>", "<CREDITCARDMSGSRSV1>", "<CCSTMTRS>",
+                           "<ACCTID>4111", "<NAME>c1", "<NAME>c2", "</CCSTMTRS>", "</CREDITCARDMSGSRSV1>"}));
 }
 
 TEST_F(SavingTest, AccountsThatAlternateInTheGridGiveOneStatementPerRun)
@@ -70,11 +72,13 @@ TEST_F(SavingTest, AccountsThatAlternateInTheGridGiveOneStatementPerRun)
 
     const QStringList skeleton = Skeleton(Convert(fm));
     EXPECT_EQ(skeleton.count(QStringLiteral("<BANKMSGSRSV1>")), 1);
-    EXPECT_EQ(skeleton.filter(QStringLiteral("<ACCTID>")), (QStringList{"<ACCTID>1", "<ACCTID>2", "<ACCTID>1"}));
+    EXPECT_EQ(skeleton.filter(QStringLiteral("<ACCTID>")),
+              (QStringList{"<ACCTID>1", "<ACCTID>2", "<ACCTID>1"}));
 
     // Sorted by account, the same rows make two statements.
     fm.lvImportColumnClick(13);
-    EXPECT_EQ(Skeleton(Convert(fm)).filter(QStringLiteral("<ACCTID>")), (QStringList{"<ACCTID>1", "<ACCTID>2"}));
+    EXPECT_EQ(Skeleton(Convert(fm)).filter(QStringLiteral("<ACCTID>")),
+              (QStringList{"<ACCTID>1", "<ACCTID>2"}));
 }
 
 TEST_F(SavingTest, OneTargetWantsAStatementPerTransaction)
@@ -124,7 +128,8 @@ TEST_F(SavingTest, AnAccountOfUnknownTypeFollowsTheDefaultAccountType)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.defaultType);
         TfmMain &fm = Form();
-        AddTransaction(fm, Account(QStringLiteral("5"), atUndetermined), QStringLiteral("x"), -1, Day(2024, 1, 1));
+        AddTransaction(fm, Account(QStringLiteral("5"), atUndetermined), QStringLiteral("x"), -1,
+                       Day(2024, 1, 1));
         fm.UpdateTransactionsView();
         fm.cbOFXAccountType = QLatin1String(c.defaultType);
         const QStringList skeleton = Skeleton(Convert(fm));
@@ -188,9 +193,9 @@ TEST_F(SavingTest, SortAndFlipBeforeConvertingShowInTheFile)
     TfmMain &fm = Form();
     UI.OpenAnswers.push_back({Data("app_ccard.qif")});
     fm.btReadFileClick();
-    fm.lvImportColumnClick(2);  // ascending amount: -30 first, then -12
-    fm.lvImportColumnClick(2);  // descending: -12 first
-    fm.lvImportDblClick(0);     // CINEMA becomes +12
+    fm.lvImportColumnClick(2); // ascending amount: -30 first, then -12
+    fm.lvImportColumnClick(2); // descending: -12 first
+    fm.lvImportDblClick(0);    // CINEMA becomes +12
     const QByteArray out = Convert(fm);
     const qsizetype cinema = out.indexOf("<NAME>CINEMA");
     const qsizetype fuel = out.indexOf("<NAME>FUEL STATION");
@@ -218,9 +223,11 @@ TEST_F(SavingTest, ConvertProposesTheSourceNameAndForcesTheExtension)
     fm.edFileName = QStringLiteral("/data/report.qfx");
     EXPECT_EQ(fm.ProposedOutputName(), QStringLiteral("report.ofx"));
 
-    EXPECT_EQ(TfmMain::ForceOFXExtension(QStringLiteral("/x/statement.txt")), QStringLiteral("/x/statement.ofx"));
+    EXPECT_EQ(TfmMain::ForceOFXExtension(QStringLiteral("/x/statement.txt")),
+              QStringLiteral("/x/statement.ofx"));
     EXPECT_EQ(TfmMain::ForceOFXExtension(QStringLiteral("/x/statement")), QStringLiteral("/x/statement.ofx"));
-    EXPECT_EQ(TfmMain::ForceOFXExtension(QStringLiteral("/x.d/statement")), QStringLiteral("/x.d/statement.ofx"));
+    EXPECT_EQ(TfmMain::ForceOFXExtension(QStringLiteral("/x.d/statement")),
+              QStringLiteral("/x.d/statement.ofx"));
 }
 
 TEST_F(SavingTest, ConvertWritesTheChosenNameAndOpensItWhenAsked)
@@ -277,6 +284,6 @@ TEST_F(SavingTest, NeedsReverseSumsTheVotesOfAllRows)
     EXPECT_FALSE(fm.NeedsReverse());
     AddTransaction(fm, card, QStringLiteral("SHELL OIL"), 40, Day(2024, 1, 3));
     fm.UpdateTransactionsView();
-    fm.lvImport.Items[2].Checked = false;  // unchecked rows vote too
+    fm.lvImport.Items[2].Checked = false; // unchecked rows vote too
     EXPECT_TRUE(fm.NeedsReverse());
 }

@@ -60,7 +60,8 @@ TEST_F(SettingsTest, ALaterStartRestoresEveryStoredValue)
 {
     Store([](TStorage &s) {
         s.WriteString(QStringLiteral("installed"), QStringLiteral("45000"));
-        s.WriteStringList(QStringLiteral("payeemapping"), {QStringLiteral("B*=Bee"), QStringLiteral("*A=Ay")});
+        s.WriteStringList(QStringLiteral("payeemapping"),
+                          {QStringLiteral("B*=Bee"), QStringLiteral("*A=Ay")});
         s.WriteBoolean(QStringLiteral("nobodydetection"), true);
         s.WriteInteger(QStringLiteral("creditcardswitch"), 2);
         s.WriteString(QStringLiteral("inputdateformat"), QStringLiteral("Y/M/D"));

@@ -43,10 +43,11 @@ int OfxdumpTransactions(const QString &path)
     const QString err = QString::fromUtf8(dump.readAllStandardError());
     if (err.contains(QStringLiteral("LibOFX ERROR")))
         return -1;
-    return static_cast<int>(QString::fromUtf8(dump.readAllStandardOutput()).count(QStringLiteral("\nofx_proc_transaction")));
+    return static_cast<int>(
+        QString::fromUtf8(dump.readAllStandardOutput()).count(QStringLiteral("\nofx_proc_transaction")));
 }
 
-}  // namespace
+} // namespace
 
 class CliTest : public ::testing::Test
 {
@@ -160,8 +161,9 @@ TEST_F(CliTest, AnUnwritableOutputFails)
 
 TEST_F(CliTest, StoredSettingsShapeTheOutputAndTheRunStoresNothing)
 {
-    const QByteArray ini = "[main]\r\nencoding=Unicode\r\nDefaultAccountNumber=555\r\nDefaultCurrency=CAD\r\n"
-                           "ofxversion=MS Money 99\r\npayeemapping=1\r\n[main_payeemapping]\r\n0=*FUEL*=Gas\r\n";
+    const QByteArray ini =
+        "[main]\r\nencoding=Unicode\r\nDefaultAccountNumber=555\r\nDefaultCurrency=CAD\r\n"
+        "ofxversion=MS Money 99\r\npayeemapping=1\r\n[main_payeemapping]\r\n0=*FUEL*=Gas\r\n";
     WriteSettings(ini);
     const QString out = Work(QStringLiteral("out.ofx"));
     const RunResult r = Vantorel({Data("app_ccard.qif"), out});
@@ -179,9 +181,10 @@ TEST_F(CliTest, StoredSettingsShapeTheOutputAndTheRunStoresNothing)
 TEST_F(CliTest, OptionsChangeTheOutputForOneRun)
 {
     const QString out = Work(QStringLiteral("out.ofx"));
-    const RunResult r = Vantorel({"--encoding", "Japanese", "--target=PeachTree", "--account", "12-34", "--bank-id",
-                            "021000021", "--branch-id", "9", "--currency", "gbp", "--balance", "12.5",
-                            "--deterministic-reference", Data("app_ambiguous.qif"), out});
+    const RunResult r =
+        Vantorel({"--encoding", "Japanese", "--target=PeachTree", "--account", "12-34", "--bank-id",
+                  "021000021", "--branch-id", "9", "--currency", "gbp", "--balance", "12.5",
+                  "--deterministic-reference", Data("app_ambiguous.qif"), out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray written = ReadAll(out);
     EXPECT_TRUE(written.contains("CHARSET:932\r\n"));
@@ -194,7 +197,8 @@ TEST_F(CliTest, OptionsChangeTheOutputForOneRun)
     EXPECT_FALSE(QFile::exists(Config(QStringLiteral("Tamberlyn/Vantorel.ini"))));
 
     // The same input again, day first: ambiguous dates follow the chosen order.
-    const RunResult dayFirst = Vantorel({"--target", "PeachTree", "--date-order", "D/M/Y", Data("app_ambiguous.qif"), out});
+    const RunResult dayFirst =
+        Vantorel({"--target", "PeachTree", "--date-order", "D/M/Y", Data("app_ambiguous.qif"), out});
     ASSERT_EQ(dayFirst.exitCode, 0);
     EXPECT_TRUE(ReadAll(out).contains("<DTPOSTED>20200201\r\n"));
 }
@@ -220,7 +224,8 @@ TEST_F(CliTest, DeterministicReferencesRepeatBetweenRuns)
 TEST_F(CliTest, ARescanAcrossTwoInputsRedatesTheFirst)
 {
     const QString out = Work(QStringLiteral("out.ofx"));
-    const RunResult r = Vantorel({"--target", "PeachTree", Data("app_ambiguous.qif"), Data("app_dayfirst.qif"), out});
+    const RunResult r =
+        Vantorel({"--target", "PeachTree", Data("app_ambiguous.qif"), Data("app_dayfirst.qif"), out});
     ASSERT_EQ(r.exitCode, 0);
     const QByteArray written = ReadAll(out);
     EXPECT_TRUE(written.contains("<DTPOSTED>20200201\r\n"));
@@ -266,7 +271,8 @@ TEST_F(CliTest, HelpVersionAndUnusableArguments)
     const RunResult version = Vantorel({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("Vantorel 3.0.9.0")));
-    const RunResult bad = Vantorel({"--currency", "ZZZ", Data("app_ccard.qif"), Work(QStringLiteral("x.ofx"))});
+    const RunResult bad =
+        Vantorel({"--currency", "ZZZ", Data("app_ccard.qif"), Work(QStringLiteral("x.ofx"))});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("ZZZ")));
     EXPECT_FALSE(QFile::exists(Work(QStringLiteral("x.ofx"))));
