@@ -71,9 +71,10 @@ BENCHMARK_CAPTURE(BM_ParseAmount, marked, "EUR 45.00 DR");
 
 void BM_Match(benchmark::State &state, bool exact, bool startWith)
 {
-    const QString list = QStringLiteral("\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
-                                        "\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\","
-                                        "\"ACH ELECTRONIC CREDIT\",\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
+    const QString list =
+        QStringLiteral("\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
+                       "\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\","
+                       "\"ACH ELECTRONIC CREDIT\",\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
     const QString s = QStringLiteral("Debit Card Purchase - STARBUCKS #1234 SEATTLE WA");
     for (auto _ : state)
         benchmark::DoNotOptimize(TMatchHelper::Match(s, list, exact, startWith));
@@ -104,4 +105,4 @@ void BM_MapPayee(benchmark::State &state)
 }
 BENCHMARK(BM_MapPayee);
 
-}  // namespace
+} // namespace

@@ -64,7 +64,7 @@ bool ReadDecimal(const QString &s, const QString &d, double &value)
     return ec == std::errc() && ptr == end;
 }
 
-}  // namespace
+} // namespace
 
 double ParseAmount(const QString &text)
 {
@@ -95,10 +95,18 @@ double ParseAmount(const QString &text)
         // Currency codes and signs, also a UTF-8 euro sign read as Windows-1252
         // («â‚¬») and the stray «Â» of a UTF-8 no-break space.
         static const QString currencies[] = {
-            QStringLiteral("US$"),          QStringLiteral("USD"),    QStringLiteral("GBP"),
-            QStringLiteral("EUR"),          QStringLiteral("\u00E2\u201A\u00AC"), QStringLiteral("$"),
-            QStringLiteral("\u20AC"),       QStringLiteral("\u00A3"), QStringLiteral("\u00A5"),
-            QStringLiteral("\u00C2"),       QStringLiteral("\u00A8"), QStringLiteral("\u00A4"),
+            QStringLiteral("US$"),
+            QStringLiteral("USD"),
+            QStringLiteral("GBP"),
+            QStringLiteral("EUR"),
+            QStringLiteral("\u00E2\u201A\u00AC"),
+            QStringLiteral("$"),
+            QStringLiteral("\u20AC"),
+            QStringLiteral("\u00A3"),
+            QStringLiteral("\u00A5"),
+            QStringLiteral("\u00C2"),
+            QStringLiteral("\u00A8"),
+            QStringLiteral("\u00A4"),
             QStringLiteral("POS"),
         };
         for (const QString &c : currencies)
@@ -194,8 +202,8 @@ double ParseAmount(const QString &text)
 
     while (!s.isEmpty()) {
         const QChar last = s[s.size() - 1];
-        if (IsDigit(last) || last == QLatin1Char('-') || last == QLatin1Char('E') || last == QLatin1Char('e') ||
-            (!d.isEmpty() && s.endsWith(d)))
+        if (IsDigit(last) || last == QLatin1Char('-') || last == QLatin1Char('E') ||
+            last == QLatin1Char('e') || (!d.isEmpty() && s.endsWith(d)))
             break;
         s.chop(1);
     }

@@ -73,8 +73,9 @@ DateState &State()
 
 const char16_t *const kMonthAbbreviations[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
                                                u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
-const char16_t *const kMonthNames[] = {u"JANUARY", u"FEBRUARY", u"MARCH",     u"APRIL",   u"MAY",      u"JUNE",
-                                       u"JULY",    u"AUGUST",   u"SEPTEMBER", u"OCTOBER", u"NOVEMBER", u"DECEMBER"};
+const char16_t *const kMonthNames[] = {u"JANUARY",   u"FEBRUARY", u"MARCH",    u"APRIL",
+                                       u"MAY",       u"JUNE",     u"JULY",     u"AUGUST",
+                                       u"SEPTEMBER", u"OCTOBER",  u"NOVEMBER", u"DECEMBER"};
 
 // After translation to English and the tolerant keyword normalisation, the text
 // is one of the twelve three-letter month abbreviations (or, with fullNames, one
@@ -238,7 +239,12 @@ void RemoveDeWords(QString &s)
     }
 }
 
-enum class CharClass { Digit, Separator, Other };
+enum class CharClass
+{
+    Digit,
+    Separator,
+    Other
+};
 
 CharClass ClassOf(QChar c)
 {
@@ -326,8 +332,8 @@ struct OrderResult
 OrderResult TryOrder(const QStringList &parts, const FieldPositions &pos, int currentYear)
 {
     OrderResult r;
-    if (pos.day < 0 || pos.month < 0 || pos.year < 0 || pos.day >= parts.size() || pos.month >= parts.size() ||
-        pos.year >= parts.size())
+    if (pos.day < 0 || pos.month < 0 || pos.year < 0 || pos.day >= parts.size() ||
+        pos.month >= parts.size() || pos.year >= parts.size())
         return r;
 
     const QStringView dayPart = TrimControls(QStringView(parts[pos.day]));
@@ -375,7 +381,7 @@ bool HasNoDateSeparator(const QString &s)
     return !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('-'));
 }
 
-}  // namespace
+} // namespace
 
 int TDateHelper::DefaultYear = YearOfToday();
 
@@ -480,7 +486,8 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
         bool act = false;
         if (pass == 1) {
             if (!t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char(','))) {
-                act = IsMonthOrSmallNumber(rest) && (rest.indexOf(QLatin1Char(' ')) >= 1 || ToIntDef(head, 99) < 32);
+                act = IsMonthOrSmallNumber(rest) &&
+                      (rest.indexOf(QLatin1Char(' ')) >= 1 || ToIntDef(head, 99) < 32);
             }
         } else if (pass == 2) {
             const qsizetype restSpace = rest.indexOf(QLatin1Char(' '));
@@ -614,34 +621,71 @@ struct MonthReplacement
 // Month words of Afrikaans, Portuguese, Spanish, French, German and Norwegian
 // banks, in the order they are tried; each replaces its first occurrence only.
 const MonthReplacement kMonthReplacements[] = {
-    {u"Januarie", u"January"},   {u"Februarie", u"February"},   {u"Maart", u"March"},
-    {u"Mei", u"May"},            {u"Junie", u"June"},           {u"Julie", u"July"},
-    {u"Augustus", u"August"},    {u"Desember", u"December"},
+    {u"Januarie", u"January"},
+    {u"Februarie", u"February"},
+    {u"Maart", u"March"},
+    {u"Mei", u"May"},
+    {u"Junie", u"June"},
+    {u"Julie", u"July"},
+    {u"Augustus", u"August"},
+    {u"Desember", u"December"},
 
-    {u"janeiro", u"January"},    {u"fevereiro", u"February"},   {u"mar\u00E7o", u"March"},
-    {u"abril", u"April"},        {u"maio", u"May"},             {u"junho", u"June"},
-    {u"julho", u"July"},         {u"agosto", u"August"},        {u"setembro", u"September"},
-    {u"outubro", u"October"},    {u"novembro", u"November"},    {u"dezembro", u"December"},
+    {u"janeiro", u"January"},
+    {u"fevereiro", u"February"},
+    {u"mar\u00E7o", u"March"},
+    {u"abril", u"April"},
+    {u"maio", u"May"},
+    {u"junho", u"June"},
+    {u"julho", u"July"},
+    {u"agosto", u"August"},
+    {u"setembro", u"September"},
+    {u"outubro", u"October"},
+    {u"novembro", u"November"},
+    {u"dezembro", u"December"},
 
-    {u"enero", u"January"},      {u"febrero", u"February"},     {u"marzo", u"March"},
-    {u"abril", u"April"},        {u"mayo", u"May"},             {u"junio", u"June"},
-    {u"julio", u"July"},         {u"agosto", u"August"},        {u"septiembre", u"September"},
-    {u"octubre", u"October"},    {u"noviembre", u"November"},   {u"diciembre", u"December"},
+    {u"enero", u"January"},
+    {u"febrero", u"February"},
+    {u"marzo", u"March"},
+    {u"abril", u"April"},
+    {u"mayo", u"May"},
+    {u"junio", u"June"},
+    {u"julio", u"July"},
+    {u"agosto", u"August"},
+    {u"septiembre", u"September"},
+    {u"octubre", u"October"},
+    {u"noviembre", u"November"},
+    {u"diciembre", u"December"},
 
-    {u"janvier", u"January"},    {u"f\u00E9vrier", u"February"}, {u"mars", u"March"},
-    {u"avril", u"April"},        {u"mai", u"May"},              {u"juin", u"June"},
-    {u"juillet", u"July"},       {u"ao\u00FBt", u"August"},     {u"septembre", u"September"},
-    {u"octobre", u"October"},    {u"novembre", u"November"},    {u"d\u00E9cembre", u"December"},
+    {u"janvier", u"January"},
+    {u"f\u00E9vrier", u"February"},
+    {u"mars", u"March"},
+    {u"avril", u"April"},
+    {u"mai", u"May"},
+    {u"juin", u"June"},
+    {u"juillet", u"July"},
+    {u"ao\u00FBt", u"August"},
+    {u"septembre", u"September"},
+    {u"octobre", u"October"},
+    {u"novembre", u"November"},
+    {u"d\u00E9cembre", u"December"},
 
-    {u"f\u00E9v", u"Feb"},       {u"avr", u"Apr"},              {u"ao\u00FB", u"Aug"},
-    {u"d\u00E9c", u"Dec"},       {u"dic", u"Dec"},              {u"juin", u"Jun"},
+    {u"f\u00E9v", u"Feb"},
+    {u"avr", u"Apr"},
+    {u"ao\u00FB", u"Aug"},
+    {u"d\u00E9c", u"Dec"},
+    {u"dic", u"Dec"},
+    {u"juin", u"Jun"},
     {u"juil", u"Jul"},
 
     {u"Januar", u"January", u"JANUARY"},
     {u"Februar", u"February", u"FEBRUARY"},
 
-    {u"M\u00E4rz", u"March"},    {u"MYE", u"May"},              {u"Juni", u"June"},
-    {u"Juli", u"July"},          {u"Oktober", u"October"},      {u"Dezember", u"December"},
+    {u"M\u00E4rz", u"March"},
+    {u"MYE", u"May"},
+    {u"Juni", u"June"},
+    {u"Juli", u"July"},
+    {u"Oktober", u"October"},
+    {u"Dezember", u"December"},
 };
 
 // The table in searchable form: folded words and their letter masks.
@@ -671,7 +715,7 @@ const std::vector<FoldedReplacement> &FoldedReplacements()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 QString TDateHelper::MonthToEnglish(const QString &s)
 {
@@ -704,7 +748,7 @@ namespace {
 // when the locale facts change.
 struct MonthNameTable
 {
-    QStringList localeShort;  // the facts they were built from
+    QStringList localeShort; // the facts they were built from
     QStringList localeLong;
     std::array<std::array<QString, 4>, 12> names;
 };
@@ -733,7 +777,7 @@ const MonthNameTable &MonthNames()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 int TDateHelper::LocateMonth(const QString &s)
 {

@@ -52,7 +52,7 @@ public:
 
     // Pivot for two-digit years.
     static void SetCurrentYear(int y);
-    static void InitCurrentYear();  // back to the year of today
+    static void InitCurrentYear(); // back to the year of today
     static int CurrentYear();
 
     // The order tried first; also resets the confirmed order to it. Always stored

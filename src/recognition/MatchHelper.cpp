@@ -17,12 +17,12 @@ bool IsDroppedFromText(char16_t c)
     case u':':
     case u'/':
     case u'$':
-    case u'\u20AC':  // €
-    case u'\u00A3':  // £
-    case u'\u00A5':  // ¥
-    case u'\u00C2':  // Â, left over from UTF-8 read as a code page
-    case u'\u2122':  // ™
-    case u'\u00AE':  // ®
+    case u'\u20AC': // €
+    case u'\u00A3': // £
+    case u'\u00A5': // ¥
+    case u'\u00C2': // Â, left over from UTF-8 read as a code page
+    case u'\u2122': // ™
+    case u'\u00AE': // ®
     case u'*':
     case u'&':
     case u'\\':
@@ -36,7 +36,7 @@ bool IsDroppedFromText(char16_t c)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString RecognitionText::NormaliseMatchText(const QString &s)
 {
@@ -110,7 +110,7 @@ QStringList SplitKeywords(const QString &list)
         keywords.append(keyword);
         if (i >= n)
             break;
-        ++i;  // the comma
+        ++i; // the comma
     }
     return keywords;
 }
@@ -137,9 +137,10 @@ const QStringList &KeywordsOf(const QString &list)
     return *cache.insert(list, NormaliseKeywordList(list));
 }
 
-}  // namespace
+} // namespace
 
-bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith)
+bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact,
+                         bool HastoStartWith)
 {
     if (MatchesAsString.isEmpty())
         return false;

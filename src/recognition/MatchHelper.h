@@ -14,5 +14,6 @@ public:
     // begins with it (HastoStartWith) or contains it. HastoStartWith has no effect
     // when HasToBeExact is set. An empty s or an empty list never matches, except
     // that an empty keyword equals, in exact mode, a text that normalises to nothing.
-    static bool Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact, bool HastoStartWith);
+    static bool Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact,
+                      bool HastoStartWith);
 };

@@ -146,4 +146,4 @@ quint32 LetterMask(QStringView s)
     return mask;
 }
 
-}  // namespace RecognitionText
+} // namespace RecognitionText

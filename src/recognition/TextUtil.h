@@ -41,4 +41,4 @@ quint32 LetterMask(QStringView s);
 // «payment_s», without blanks, upper-cased (TMatchHelper::Match).
 QString NormaliseMatchText(const QString &s);
 
-}  // namespace RecognitionText
+} // namespace RecognitionText

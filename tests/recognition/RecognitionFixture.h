@@ -43,5 +43,8 @@ protected:
         TDateHelper::ResetState();
     }
 
-    static TDateTime At13(int y, int m, int d) { return DateTimeUtil::EncodeDate(y, m, d) + DateTimeUtil::EncodeTime(13, 0); }
+    static TDateTime At13(int y, int m, int d)
+    {
+        return DateTimeUtil::EncodeDate(y, m, d) + DateTimeUtil::EncodeTime(13, 0);
+    }
 };

@@ -57,8 +57,12 @@ const AmountCase kAmounts[] = {
     {"+12.5", 12.5},
     {"-12.5", -12.5},
     {"--12.5", 12.5},
-    {"\xC2\x96" "12.5", -12.5},  // U+0096 dash
-    {"12\xC2\xA0" "345,67", 12345.67},
+    {"\xC2\x96"
+     "12.5",
+     -12.5}, // U+0096 dash
+    {"12\xC2\xA0"
+     "345,67",
+     12345.67},
     {"  42  ", 42},
     {"\t42\r\n", 42},
     {"0", 0},
@@ -93,7 +97,7 @@ TEST_F(AmountHelperTest, LengthLimit)
 {
     const QString ok = QString(119, QLatin1Char(' ')) + QLatin1Char('7');
     EXPECT_EQ(ParseAmount(ok), 7);
-    EXPECT_EQ(ParseAmount(QString(120, QLatin1Char('1'))), 0);  // above the limit value
+    EXPECT_EQ(ParseAmount(QString(120, QLatin1Char('1'))), 0); // above the limit value
     EXPECT_EQ(ParseAmount(QString(121, QLatin1Char(' '))), 0);
     EXPECT_EQ(ParseAmount(QString(120, QLatin1Char(' ')) + QLatin1Char('7')), 0);
 }
@@ -114,10 +118,11 @@ TEST_F(AmountHelperTest, CommaDecimalLocale)
 
 TEST_F(AmountHelperTest, NeverThrowsOnOddTexts)
 {
-    const char *texts[] = {"((((", "DDDD", "CCCC", "CR", "DR", "OD", "-D", "D", "C", "--", "---", "$", "€€€",
-                           "1,,2", ",,", "..", "1..", "9999999999999999999999999999999999999999"};
+    const char *texts[] = {"((((", "DDDD", "CCCC", "CR", "DR",  "OD",
+                           "-D",   "D",    "C",    "--", "---", "$",
+                           "€€€",  "1,,2", ",,",   "..", "1..", "9999999999999999999999999999999999999999"};
     for (const char *t : texts)
         EXPECT_EQ(ParseAmount(QString::fromUtf8(t)), ParseAmount(QString::fromUtf8(t))) << t;
 }
 
-}  // namespace
+} // namespace

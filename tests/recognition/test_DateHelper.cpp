@@ -11,9 +11,9 @@ using DateHelperTest = RecognitionTest;
 struct DateCase
 {
     const char *text;
-    const char *format;  // order tried first
+    const char *format; // order tried first
     int yearToUse;
-    int year, month, day;  // 0/0/0: not a date
+    int year, month, day; // 0/0/0: not a date
 };
 
 class DateTable : public RecognitionTest, public ::testing::WithParamInterface<DateCase>
@@ -24,9 +24,11 @@ TEST_P(DateTable, Reads)
 {
     const DateCase &c = GetParam();
     TDateTime d = -1;
-    const bool ok = TDateHelper::ConvertDate(QString::fromUtf8(c.text), d, QString::fromLatin1(c.format), c.yearToUse);
+    const bool ok =
+        TDateHelper::ConvertDate(QString::fromUtf8(c.text), d, QString::fromLatin1(c.format), c.yearToUse);
     if (c.year == 0) {
-        EXPECT_FALSE(ok) << "«" << c.text << "» read as " << qPrintable(DateTimeUtil::ToQDate(d).toString(Qt::ISODate));
+        EXPECT_FALSE(ok) << "«" << c.text << "» read as "
+                         << qPrintable(DateTimeUtil::ToQDate(d).toString(Qt::ISODate));
         EXPECT_EQ(d, 0.0);
     } else {
         ASSERT_TRUE(ok) << "«" << c.text << "» with " << c.format;
@@ -152,7 +154,7 @@ TEST_F(DateHelperTest, TwoDigitYearConfirmsOnlyInItsOwnYear)
 {
     TDateTime d = 0;
     ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("15/03/21"), d, QStringLiteral("d/m/y"), 0));
-    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("m/d/y"));  // 2025 does not end in 21
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("m/d/y")); // 2025 does not end in 21
 
     ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("15/03/25"), d, QStringLiteral("d/m/y"), 0));
     EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("d/m/y"));
@@ -285,11 +287,11 @@ TEST_F(DateHelperTest, FormatLists)
 {
     EXPECT_EQ(TDateHelper::GetDefaultDateFormats(),
               QStringList({QStringLiteral("m/d/y"), QStringLiteral("d/m/y"), QStringLiteral("y/m/d")}));
-    EXPECT_EQ(TDateHelper::GetDateSeparators(),
-              QStringList({QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("'")}));
+    EXPECT_EQ(TDateHelper::GetDateSeparators(), QStringList({QStringLiteral("/"), QStringLiteral("-"),
+                                                             QStringLiteral("."), QStringLiteral("'")}));
     PinLocale(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(TDateHelper::GetDateSeparators(),
-              QStringList({QStringLiteral("."), QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("'")}));
+    EXPECT_EQ(TDateHelper::GetDateSeparators(), QStringList({QStringLiteral("."), QStringLiteral("/"),
+                                                             QStringLiteral("-"), QStringLiteral("'")}));
 }
 
 TEST_F(DateHelperTest, FormatIndexAndEntries)
@@ -322,18 +324,20 @@ TEST_F(DateHelperTest, CurrentDateFormat)
 
 TEST_F(DateHelperTest, NormalizeDateFormat)
 {
-    EXPECT_EQ(TDateHelper::NormalizeDateFormat(QStringLiteral("MM/DD/YYYY")), QStringLiteral("MM\"/\"DD\"/\"YYYY"));
-    EXPECT_EQ(TDateHelper::NormalizeDateFormat(QStringLiteral("MM/DD'YYYY")), QStringLiteral("MM\"/\"DD\"'\"YYYY"));
+    EXPECT_EQ(TDateHelper::NormalizeDateFormat(QStringLiteral("MM/DD/YYYY")),
+              QStringLiteral("MM\"/\"DD\"/\"YYYY"));
+    EXPECT_EQ(TDateHelper::NormalizeDateFormat(QStringLiteral("MM/DD'YYYY")),
+              QStringLiteral("MM\"/\"DD\"'\"YYYY"));
     EXPECT_EQ(TDateHelper::NormalizeDateFormat(QStringLiteral("\"dd\".mm")), QStringLiteral("dd\".\"mm"));
     EXPECT_EQ(TDateHelper::NormalizeDateFormat(QString()), QString());
 }
 
 TEST_F(DateHelperTest, StartUpFollowsLocaleShortDatePattern)
 {
-    PinLocale(QLocale(QLocale::Swedish, QLocale::Sweden));  // yyyy-MM-dd
+    PinLocale(QLocale(QLocale::Swedish, QLocale::Sweden)); // yyyy-MM-dd
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("y/m/d"));
     EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("y/m/d"));
-    PinLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));  // dd/MM/yyyy
+    PinLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); // dd/MM/yyyy
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
     EXPECT_EQ(TDateHelper::DefaultYear, kToday);
     EXPECT_EQ(TDateHelper::CurrentYear(), kToday);
@@ -341,9 +345,24 @@ TEST_F(DateHelperTest, StartUpFollowsLocaleShortDatePattern)
 
 TEST_F(DateHelperTest, NeverThrowsOnOddTexts)
 {
-    const char *texts[] = {"(", "UTC", " (UTC", "::::", "T:", "/////", "....", "'''", "--", "ST ND RD TH",
-                           "DE DE DE", "\xC2\xA0", "MAR21/", "12345678", "99999999999999999999/1/1",
-                           "1/1/99999999999", "-5/-5/-5", "\xF0\x9F\x98\x80 15 MAR"};
+    const char *texts[] = {"(",
+                           "UTC",
+                           " (UTC",
+                           "::::",
+                           "T:",
+                           "/////",
+                           "....",
+                           "'''",
+                           "--",
+                           "ST ND RD TH",
+                           "DE DE DE",
+                           "\xC2\xA0",
+                           "MAR21/",
+                           "12345678",
+                           "99999999999999999999/1/1",
+                           "1/1/99999999999",
+                           "-5/-5/-5",
+                           "\xF0\x9F\x98\x80 15 MAR"};
     for (const char *t : texts) {
         TDateTime d = 0;
         TDateHelper::ConvertDate(QString::fromUtf8(t), d, QString(), 0);
@@ -391,7 +410,8 @@ FileRead ReadFile(const QStringList &raw)
 TEST_F(DateHelperTest, FileProvesDayFirst)
 {
     TDateHelper::SetPreferredDateFormat(QStringLiteral("m/d/y"));
-    const QStringList raw = {QStringLiteral("03/04/2021"), QStringLiteral("13/04/2021"), QStringLiteral("05/04/2021")};
+    const QStringList raw = {QStringLiteral("03/04/2021"), QStringLiteral("13/04/2021"),
+                             QStringLiteral("05/04/2021")};
     QList<TDateTime> first;
     for (const QString &s : raw) {
         TDateTime d = 0;
@@ -459,4 +479,4 @@ TEST_F(DateHelperTest, ResetStateRestoresStartUp)
     EXPECT_EQ(TDateHelper::DefaultYear, kToday);
 }
 
-}  // namespace
+} // namespace

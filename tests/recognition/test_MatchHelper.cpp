@@ -20,9 +20,11 @@ class MatchTable : public ::testing::TestWithParam<MatchCase>
 TEST_P(MatchTable, Matches)
 {
     const MatchCase &c = GetParam();
-    EXPECT_EQ(TMatchHelper::Match(QString::fromUtf8(c.text), QString::fromUtf8(c.keywords), c.exact, c.startWith),
-              c.expected)
-        << "text «" << c.text << "» keywords «" << c.keywords << "» exact " << c.exact << " start " << c.startWith;
+    EXPECT_EQ(
+        TMatchHelper::Match(QString::fromUtf8(c.text), QString::fromUtf8(c.keywords), c.exact, c.startWith),
+        c.expected)
+        << "text «" << c.text << "» keywords «" << c.keywords << "» exact " << c.exact << " start "
+        << c.startWith;
 }
 
 const MatchCase kCases[] = {
@@ -102,4 +104,4 @@ TEST(MatchHelper, ManyDifferentListsStayCorrect)
     }
 }
 
-}  // namespace
+} // namespace

@@ -8,11 +8,14 @@ using PayeeHelperTest = RecognitionTest;
 
 TEST_F(PayeeHelperTest, StripsBankPhrases)
 {
-    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("DIRECT DEBIT PAYMENT TO ACME LTD")), QStringLiteral("ACME LTD"));
+    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("DIRECT DEBIT PAYMENT TO ACME LTD")),
+              QStringLiteral("ACME LTD"));
     EXPECT_EQ(StripPayeePrefixes(QStringLiteral("Debit Card Purchase at Joe's Cafe #123")),
               QStringLiteral("Joe's Cafe  123"));
-    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO JOHN")), QStringLiteral("JOHN"));
-    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("on-line banking BILL PAYMENT TO Gas Co")), QStringLiteral("Gas Co"));
+    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("BILL PAYMENT VIA FASTER PAYMENT TO JOHN")),
+              QStringLiteral("JOHN"));
+    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("on-line banking BILL PAYMENT TO Gas Co")),
+              QStringLiteral("Gas Co"));
     EXPECT_EQ(StripPayeePrefixes(QStringLiteral("Debit Card Purchase, SHOP")), QStringLiteral("SHOP"));
     EXPECT_EQ(StripPayeePrefixes(QStringLiteral("Online Bill Payment, WATER")), QStringLiteral("WATER"));
     EXPECT_EQ(StripPayeePrefixes(QStringLiteral("TRANSFER REFERENCE 123")), QStringLiteral("123"));
@@ -45,12 +48,14 @@ TEST_F(PayeeHelperTest, MapPayeeForms)
 {
     const QString amazon = QStringLiteral("AMAZON MKTPLACE PMTS");
     EXPECT_EQ(MapPayee(amazon, {QStringLiteral("*AMAZON*=Amazon")}), QStringLiteral("Amazon"));
-    EXPECT_EQ(MapPayee(amazon, {QStringLiteral("AMAZON=Amazon.com")}), QStringLiteral("Amazon.com MKTPLACE PMTS"));
+    EXPECT_EQ(MapPayee(amazon, {QStringLiteral("AMAZON=Amazon.com")}),
+              QStringLiteral("Amazon.com MKTPLACE PMTS"));
     const QString tesco = QStringLiteral("POS 1234 TESCO STORES");
     EXPECT_EQ(MapPayee(tesco, {QStringLiteral("*TESCO=Tesco")}), QStringLiteral("Tesco STORES"));
     EXPECT_EQ(MapPayee(tesco, {QStringLiteral("TESCO*=Tesco")}), QStringLiteral("POS 1234 Tesco"));
     EXPECT_EQ(MapPayee(tesco, {QStringLiteral("  tesco  =Tesco")}), QStringLiteral("POS 1234 Tesco STORES"));
-    EXPECT_EQ(MapPayee(QStringLiteral("Café Noir"), {QStringLiteral("CAFÉ=Bar")}), QStringLiteral("Bar Noir"));
+    EXPECT_EQ(MapPayee(QStringLiteral("Café Noir"), {QStringLiteral("CAFÉ=Bar")}),
+              QStringLiteral("Bar Noir"));
 }
 
 TEST_F(PayeeHelperTest, FirstMatchingRuleWins)
@@ -59,13 +64,15 @@ TEST_F(PayeeHelperTest, FirstMatchingRuleWins)
     EXPECT_EQ(MapPayee(QStringLiteral("AMAZON"), rules), QStringLiteral("Unknown"));
     EXPECT_EQ(MapPayee(QString(), rules), QStringLiteral("Unknown"));
     EXPECT_EQ(MapPayee(QStringLiteral("x"), {QStringLiteral("**=Any")}), QStringLiteral("Any"));
-    EXPECT_EQ(MapPayee(QStringLiteral("AMAZON"), {QStringLiteral("SHELL=Shell"), QStringLiteral("amazon*=A")}),
-              QStringLiteral("A"));
+    EXPECT_EQ(
+        MapPayee(QStringLiteral("AMAZON"), {QStringLiteral("SHELL=Shell"), QStringLiteral("amazon*=A")}),
+        QStringLiteral("A"));
 }
 
 TEST_F(PayeeHelperTest, EmptyPatternsAreSkipped)
 {
-    EXPECT_EQ(MapPayee(QStringLiteral("Shell"), {QStringLiteral("=x"), QStringLiteral("  =y")}), QStringLiteral("Shell"));
+    EXPECT_EQ(MapPayee(QStringLiteral("Shell"), {QStringLiteral("=x"), QStringLiteral("  =y")}),
+              QStringLiteral("Shell"));
     EXPECT_EQ(MapPayee(QStringLiteral("Shell"), {QStringLiteral("SHELL")}), QStringLiteral("Shell"));
     EXPECT_EQ(MapPayee(QStringLiteral("Shell"), {}), QStringLiteral("Shell"));
 }
@@ -80,11 +87,12 @@ TEST_F(PayeeHelperTest, ReplacementIsUsedAsWritten)
 TEST_F(PayeeHelperTest, UpperCasingKeepsPositions)
 {
     // "ß" upper-cases to "SS" in full mappings; positions must not shift.
-    EXPECT_EQ(MapPayee(QStringLiteral("straße shop"), {QStringLiteral("SHOP=Store")}), QStringLiteral("straße Store"));
+    EXPECT_EQ(MapPayee(QStringLiteral("straße shop"), {QStringLiteral("SHOP=Store")}),
+              QStringLiteral("straße Store"));
     EXPECT_EQ(MapPayee(QStringLiteral("ßßß x"), {QStringLiteral("*X=y")}), QStringLiteral("y"));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -94,7 +102,8 @@ TEST_F(PayeeHelperTest, PhraseRemovalDoesNotRescanJoinedText)
     // phrase, which stays: each phrase is removed where it stood.
     EXPECT_EQ(StripPayeePrefixes(QStringLiteral("BILL PAYBILL PAYMENT TOMENT TO X")),
               QStringLiteral("BILL PAYMENT TO X"));
-    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("bill payment to A bill payment to B")), QStringLiteral("A  B"));
+    EXPECT_EQ(StripPayeePrefixes(QStringLiteral("bill payment to A bill payment to B")),
+              QStringLiteral("A  B"));
 }
 
-}  // namespace
+} // namespace
