@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -69,12 +70,43 @@ QStringList AnsiLineByLine(QByteArrayView bytes)
     return lines;
 }
 
+// Short lines repeat all through a statement ("^", "C*", "<STMTTRN>",
+// "<TRNTYPE>DEBIT"): equal ones share one string, which keeps a file of tiny lines
+// from costing an allocation per line. A direct-mapped cache of fixed size.
+class TLinePool
+{
+public:
+    // Null when the line is not a short ASCII one.
+    const QString *Find(QByteArrayView line)
+    {
+        if (line.size() > kMaxLength)
+            return nullptr;
+        for (const char c : line)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return nullptr;
+        QString &slot = FSlots[qHash(line) & (kSlots - 1)];
+        if (slot.size() != line.size() || slot != QLatin1StringView(line))
+            slot = QString::fromLatin1(line);
+        return &slot;
+    }
+
+private:
+    static constexpr qsizetype kMaxLength = 32;
+    static constexpr size_t kSlots = 1024;
+    QString FSlots[kSlots];
+};
+
 // Valid UTF-8 decoded line by line: no copy of the whole text is made.
 QStringList Utf8Lines(QByteArrayView bytes)
 {
     QStringList lines;
     lines.reserve(CountLineFeeds(bytes) + 1);
-    ForEachByteLine(bytes, [&lines](QByteArrayView line) {
+    auto pool = std::make_unique<TLinePool>();
+    ForEachByteLine(bytes, [&lines, &pool](QByteArrayView line) {
+        if (const QString *shared = pool->Find(line)) {
+            lines.append(*shared);
+            return;
+        }
         QString text = QString::fromUtf8(line);
         // The decoder drops a mark at the start of what it is given. At the start
         // of the text that is what decoding the whole text does too; at the start
