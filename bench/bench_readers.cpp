@@ -52,6 +52,12 @@ void ParseLines(benchmark::State &state, Kind kind)
     const QStringList lines = TextCodec::SplitLines(TextCodec::Decode(bytes));
     std::vector<TParsedTransaction *> received;
     received.reserve(static_cast<size_t>(n));
+    // One untimed pass first: the first touch of a gigabyte of fresh memory costs
+    // the kernel seconds on this virtual machine, which is not the reader's work.
+    // BM_*LoadFile/1000000 runs right after a smaller size and shows that cost.
+    Parse(kind, lines, received);
+    received.clear();
+    TAccountRegistry::DestroyAll();
     for (auto _ : state) {
         const qint32 count = Parse(kind, lines, received);
         state.PauseTiming();

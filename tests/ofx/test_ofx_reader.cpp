@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -341,6 +342,21 @@ TEST_F(OfxReaderTest, TextsWithoutStatementsGiveNothing)
         EXPECT_EQ(r.progress.front(), std::make_pair(0, 0));
         EXPECT_EQ(r.progress.back(), std::make_pair(2, 0));
     }
+}
+
+TEST_F(OfxReaderTest, DeepNestingIsReadFlat)
+{
+    // Tags are not nested by the reader, so depth costs nothing.
+    std::string text = "<OFX><STMTRS>";
+    for (int k = 0; k < 10000; ++k)
+        text += "<Q>";
+    text += "<STMTTRN><TRNAMT>5";
+    for (int k = 0; k < 10000; ++k)
+        text += "</Q>";
+    text += "</STMTRS>";
+    const Received r = ParseText(text);
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0]->AmountIn(), 5.0);
 }
 
 TEST_F(OfxReaderTest, StoppingTheReading)

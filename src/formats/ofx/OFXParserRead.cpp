@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -932,8 +933,9 @@ int ReadInt(QStringView s)
 qint32 TOFXParser::ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
                                 const TImportItemCallback &ViewCallback)
 {
-    OfxReader reader(filename, LoadCallback, ViewCallback);
-    return reader.Run(ListLines(list));
+    // On the heap: the string cache is too large for a thread's stack.
+    const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
+    return reader->Run(ListLines(list));
 }
 
 qint32 TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
@@ -950,8 +952,8 @@ qint32 TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
             text = TextCodec::Decode(bytes);
         }
         const std::vector<QStringView> lines = SplitViews(text);
-        OfxReader reader(filename, LoadCallback, ViewCallback);
-        return reader.Run(ViewLines(lines));
+        const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
+        return reader->Run(ViewLines(lines));
     } catch (...) {
         return 0;
     }

@@ -700,9 +700,10 @@ qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename
                                 const TImportMemorizedItemCallback &ViewMemorizedCallback,
                                 const TImportResetCallback &, const QString &aDateFormat, const QString &aCurrency)
 {
-    QifReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, aDateFormat,
-                     aCurrency);
-    return reader.Run(ListLines(list));
+    // On the heap: the string and date caches are too large for a thread's stack.
+    const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                                    ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader->Run(ListLines(list));
 }
 
 qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
@@ -722,9 +723,9 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
             text = TextCodec::Decode(bytes);
         }
         const std::vector<QStringView> lines = SplitViews(text);
-        QifReader reader(filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
-                         aDateFormat, aCurrency);
-        return reader.Run(ViewLines(lines));
+        const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                                        ViewMemorizedCallback, aDateFormat, aCurrency);
+        return reader->Run(ViewLines(lines));
     } catch (...) {
         return 0;
     }
