@@ -39,8 +39,8 @@ qint32 Parse(Kind kind, const QStringList &lines, std::vector<TParsedTransaction
     auto progress = [](int, int) { return true; };
     auto item = [&received](TParsedTransaction *t) { received.push_back(t); };
     if (kind == kQif)
-        return TQIFParser::ParseStrings(lines, QStringLiteral("big.qif"), progress, item, nullptr, nullptr, nullptr,
-                                        QString(), QString());
+        return TQIFParser::ParseStrings(lines, QStringLiteral("big.qif"), progress, item, nullptr, nullptr,
+                                        nullptr, QString(), QString());
     return TOFXParser::ParseStrings(lines, QStringLiteral("big.ofx"), progress, item);
 }
 
@@ -108,11 +108,26 @@ void LoadFile(benchmark::State &state, Kind kind)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_QifParseStrings(benchmark::State &state) { ParseLines(state, kQif); }
-void BM_OfxSgmlParseStrings(benchmark::State &state) { ParseLines(state, kOfx); }
-void BM_OfxXmlParseStrings(benchmark::State &state) { ParseLines(state, kOfxXml); }
-void BM_QifLoadFile(benchmark::State &state) { LoadFile(state, kQif); }
-void BM_OfxLoadFile(benchmark::State &state) { LoadFile(state, kOfx); }
+void BM_QifParseStrings(benchmark::State &state)
+{
+    ParseLines(state, kQif);
+}
+void BM_OfxSgmlParseStrings(benchmark::State &state)
+{
+    ParseLines(state, kOfx);
+}
+void BM_OfxXmlParseStrings(benchmark::State &state)
+{
+    ParseLines(state, kOfxXml);
+}
+void BM_QifLoadFile(benchmark::State &state)
+{
+    LoadFile(state, kQif);
+}
+void BM_OfxLoadFile(benchmark::State &state)
+{
+    LoadFile(state, kOfx);
+}
 
 void Sizes(benchmark::internal::Benchmark *b)
 {
@@ -125,4 +140,4 @@ BENCHMARK(BM_OfxXmlParseStrings)->Apply(Sizes);
 BENCHMARK(BM_QifLoadFile)->Apply(Sizes);
 BENCHMARK(BM_OfxLoadFile)->Apply(Sizes);
 
-}  // namespace
+} // namespace

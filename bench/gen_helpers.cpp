@@ -8,26 +8,42 @@ namespace BenchFiles {
 namespace {
 
 const char *const kPayees[] = {
-    "CORNER GROCERY #1182",  "City Power & Light", "ACME INSURANCE CO",     "Payroll Deposit ACME INC",
-    "POS PURCHASE",          "STARBUCKS STORE 0442", "Shell Oil 57442",     "Transfer to Savings",
-    "Amazon Marketplace",    "Rent - Maple Street", "CHECK",                "Pharmacy Express 22",
-    "Online Payment - Visa", "Gym Membership",     "Interest Paid",         "ATM WITHDRAWAL 0923 MAIN ST",
+    "CORNER GROCERY #1182",
+    "City Power & Light",
+    "ACME INSURANCE CO",
+    "Payroll Deposit ACME INC",
+    "POS PURCHASE",
+    "STARBUCKS STORE 0442",
+    "Shell Oil 57442",
+    "Transfer to Savings",
+    "Amazon Marketplace",
+    "Rent - Maple Street",
+    "CHECK",
+    "Pharmacy Express 22",
+    "Online Payment - Visa",
+    "Gym Membership",
+    "Interest Paid",
+    "ATM WITHDRAWAL 0923 MAIN ST",
 };
 const char *const kMemos[] = {
-    "Card 4412 purchase",      "Monthly bill",          "Ref 22918 direct debit", "COFFEE SHOP DOWNTOWN",
-    "Salary January",          "Fuel",                  "Online order 114-2293",  "Auto transfer",
-    "Prescription 88421",      "Membership fee monthly", "Withdrawal",            "",
+    "Card 4412 purchase",     "Monthly bill",   "Ref 22918 direct debit",
+    "COFFEE SHOP DOWNTOWN",   "Salary January", "Fuel",
+    "Online order 114-2293",  "Auto transfer",  "Prescription 88421",
+    "Membership fee monthly", "Withdrawal",     "",
 };
 const char *const kCategories[] = {"Groceries", "Utilities:Power", "Insurance", "Salary", "Dining",
                                    "Auto:Fuel", "Shopping",        "Transfer",  "Health", "Leisure"};
 
-template <class T, size_t N> const T &Pick(const T (&items)[N], std::mt19937 &rng) { return items[rng() % N]; }
+template <class T, size_t N> const T &Pick(const T (&items)[N], std::mt19937 &rng)
+{
+    return items[rng() % N];
+}
 
 struct Row
 {
     int year, month, day;
-    long long cents;  // signed
-    int check;        // 0: none
+    long long cents; // signed
+    int check;       // 0: none
     QByteArray payee;
     QByteArray memo;
     const char *category;
@@ -36,7 +52,7 @@ struct Row
 Row MakeRow(int i, std::mt19937 &rng)
 {
     Row r;
-    const int dayIndex = i / 40;  // about forty transactions a day
+    const int dayIndex = i / 40; // about forty transactions a day
     r.year = 2015 + (dayIndex / 336) % 10;
     r.month = 1 + (dayIndex / 28) % 12;
     r.day = 1 + dayIndex % 28;
@@ -63,14 +79,14 @@ void AppendAmount(QByteArray &out, long long cents, bool grouping)
     const long long whole = (cents < 0 ? -cents : cents) / 100;
     const int frac = static_cast<int>((cents < 0 ? -cents : cents) % 100);
     if (grouping && whole >= 1000)
-        std::snprintf(buffer, sizeof buffer, "%s%lld,%03lld.%02d", cents < 0 ? "-" : "", whole / 1000, whole % 1000,
-                      frac);
+        std::snprintf(buffer, sizeof buffer, "%s%lld,%03lld.%02d", cents < 0 ? "-" : "", whole / 1000,
+                      whole % 1000, frac);
     else
         std::snprintf(buffer, sizeof buffer, "%s%lld.%02d", cents < 0 ? "-" : "", whole, frac);
     out += buffer;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray MakeQif(int n, unsigned seed)
 {
@@ -183,4 +199,4 @@ QByteArray MakeOfx(int n, bool xml, unsigned seed)
     return out;
 }
 
-}  // namespace BenchFiles
+} // namespace BenchFiles

@@ -13,4 +13,4 @@ QByteArray MakeQif(int n, unsigned seed = 1);
 // elements, as most banks write it; with xml, the OFX 2 form with end tags.
 QByteArray MakeOfx(int n, bool xml = false, unsigned seed = 1);
 
-}  // namespace BenchFiles
+} // namespace BenchFiles

@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QString path =
-        QDir::tempPath() + QStringLiteral("/vantorel_fuzz_lines_%1.txt").arg(QCoreApplication::applicationPid());
+        QDir::tempPath() +
+        QStringLiteral("/vantorel_fuzz_lines_%1.txt").arg(QCoreApplication::applicationPid());
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     {
         QFile file(path);
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const std::optional<QString> text = TextCodec::DecodeWithByteOrderMark(bytes))
         expected = TextCodec::SplitLines(*text);
     else
-        expected = lines->size() > 0 ? *lines : QStringList();  // read line by line: checked above
+        expected = lines->size() > 0 ? *lines : QStringList(); // read line by line: checked above
     if (expected.isEmpty())
         expected = TextCodec::SplitLines(TextCodec::DecodeAnsi(bytes));
     if (*lines != expected)

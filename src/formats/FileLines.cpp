@@ -36,7 +36,7 @@ template <class Take> void ForEachByteLine(QByteArrayView bytes, Take take)
         while (const void *cr = std::memchr(data + from, '\r', static_cast<size_t>(end - from))) {
             const qsizetype at = static_cast<const char *>(cr) - data;
             if (at + 1 == end && lf)
-                break;  // the CR of a CR LF
+                break; // the CR of a CR LF
             take(bytes.sliced(from, at - from));
             from = at + 1;
             if (from == n)
@@ -118,7 +118,7 @@ QStringList Utf8Lines(QByteArrayView bytes)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QStringList> ReadFileLines(const QString &fileName)
 {

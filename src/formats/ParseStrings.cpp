@@ -15,10 +15,10 @@ QString Extension(const QString &filename)
     return filename.sliced(dot + 1).toUpper();
 }
 
-}  // namespace
+} // namespace
 
-int ParseStringsByExtension(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
-                            const TImportItemCallback &ViewCallback,
+int ParseStringsByExtension(const QStringList &list, const QString &filename,
+                            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                             const TImportCategoryItemCallback &ViewCategoryCallback,
                             const TImportMemorizedItemCallback &ViewMemorizedCallback,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,

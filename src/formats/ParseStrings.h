@@ -9,8 +9,8 @@
 // OFX reader for OFX, QFX, OFC, QBO, ASO (and, as the test is on a substring of
 // that list, for no extension or a tail such as FX or C), the QIF reader for QIF
 // and QMTF. Returns the reader's result, or 0 when no reader takes the file.
-int ParseStringsByExtension(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
-                            const TImportItemCallback &ViewCallback,
+int ParseStringsByExtension(const QStringList &list, const QString &filename,
+                            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                             const TImportCategoryItemCallback &ViewCategoryCallback,
                             const TImportMemorizedItemCallback &ViewMemorizedCallback,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,

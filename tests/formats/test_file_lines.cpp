@@ -4,7 +4,10 @@
 
 namespace {
 
-QString DataPath(const char *name) { return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name); }
+QString DataPath(const char *name)
+{
+    return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name);
+}
 
 TEST(FileLinesTest, EncodingsAndLineEnds)
 {
@@ -18,12 +21,15 @@ TEST(FileLinesTest, EncodingsAndLineEnds)
         {"lines_utf16le_cr.qif", {u"Pé"_qs, u"Mx"_qs}},
         // A UTF-8 mark over bytes that are not UTF-8: each line on its own.
         {"lines_bad_utf8_after_bom.qif", {u"PCafé"_qs, u"Mé"_qs}},
-        {"lines_mixed_breaks.txt", {u"a"_qs, QString(), u"b"_qs, QString(), QStringLiteral("c") + QChar(0) + u'd'}},
+        {"lines_mixed_breaks.txt",
+         {u"a"_qs, QString(), u"b"_qs, QString(), QStringLiteral("c") + QChar(0) + u'd'}},
         {"lines_empty.qif", {}},
         // Found by fuzzing: a byte-order mark inside the text is a character.
         {"lines_mark_inside_text.txt", {u"a"_qs, QString(), QChar(0xFEFF) + u"D0"_qs, u"1"_qs}},
         // A second mark right after the first goes as the whole-text decoding drops it.
-        {"lines_two_marks.txt", {QStringLiteral("D01\x02\x02\x02\x02" "D0\x02")}},
+        {"lines_two_marks.txt",
+         {QStringLiteral("D01\x02\x02\x02\x02"
+                         "D0\x02")}},
     };
     for (const Case &c : cases) {
         const std::optional<QStringList> lines = ReadFileLines(DataPath(c.file));
@@ -38,4 +44,4 @@ TEST(FileLinesTest, MissingFileGivesNothing)
     EXPECT_FALSE(ReadFileLines(QStringLiteral(VANTOREL_TEST_DATA)).has_value());
 }
 
-}  // namespace
+} // namespace

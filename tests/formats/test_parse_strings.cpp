@@ -23,17 +23,33 @@ TEST_F(ParseStringsTest, ReaderChosenByExtension)
         const char *name;
         int expected;
     } cases[] = {
-        {"a.ofx", 2},  {"a.QFX", 2},  {"a.ofc", 2},      {"a.qbo", 2},   {"a.Aso", 2},
-        {"a.qif", 1},  {"a.QMTF", 1}, {"C:\\x\\b.qif", 1},
+        {"a.ofx", 2},
+        {"a.QFX", 2},
+        {"a.ofc", 2},
+        {"a.qbo", 2},
+        {"a.Aso", 2},
+        {"a.qif", 1},
+        {"a.QMTF", 1},
+        {"C:\\x\\b.qif", 1},
         // No extension, or a tail of one of the OFX family, goes to the OFX reader.
-        {"a", 2},      {"a.", 2},     {"d.ofx/statement", 2}, {"a.fx", 2}, {"a.bo", 2}, {"a.so", 2}, {"a.c", 2},
-        {"a.qifx", 0}, {"a.csv", 0},  {"a.ofxx", 0},     {"a.qi", 0},
+        {"a", 2},
+        {"a.", 2},
+        {"d.ofx/statement", 2},
+        {"a.fx", 2},
+        {"a.bo", 2},
+        {"a.so", 2},
+        {"a.c", 2},
+        {"a.qifx", 0},
+        {"a.csv", 0},
+        {"a.ofxx", 0},
+        {"a.qi", 0},
     };
     for (const Case &c : cases) {
         int reported = 0;
         const int result = ParseStringsByExtension(
             lines, QString::fromLatin1(c.name), [](int, int) { return true; },
-            [&reported](TParsedTransaction *) { ++reported; }, nullptr, nullptr, nullptr, QString(), QString());
+            [&reported](TParsedTransaction *) { ++reported; }, nullptr, nullptr, nullptr, QString(),
+            QString());
         EXPECT_EQ(result, c.expected) << c.name;
         EXPECT_EQ(reported, c.expected) << c.name;
         TAccountRegistry::DestroyAll();
@@ -42,15 +58,17 @@ TEST_F(ParseStringsTest, ReaderChosenByExtension)
 
 TEST_F(ParseStringsTest, QifReaderGetsEveryArgument)
 {
-    const QStringList lines = {QStringLiteral("!Type:Cat"), QStringLiteral("NFood"), QStringLiteral("^"),
-                               QStringLiteral("!Type:Memorized"), QStringLiteral("PRent"),
-                               QStringLiteral("T-500"), QStringLiteral("^")};
+    const QStringList lines = {QStringLiteral("!Type:Cat"), QStringLiteral("NFood"),
+                               QStringLiteral("^"),         QStringLiteral("!Type:Memorized"),
+                               QStringLiteral("PRent"),     QStringLiteral("T-500"),
+                               QStringLiteral("^")};
     std::vector<std::unique_ptr<TParsedCategory>> categories;
     std::vector<TParsedTransaction *> memorized;
     const int result = ParseStringsByExtension(
         lines, QStringLiteral("list.qmtf"), [](int, int) { return true; }, [](TParsedTransaction *) {},
         [&categories](TParsedCategory *c) { categories.emplace_back(c); },
-        [&memorized](TParsedTransaction *t) { memorized.push_back(t); }, nullptr, QString(), QStringLiteral("CHF"));
+        [&memorized](TParsedTransaction *t) { memorized.push_back(t); }, nullptr, QString(),
+        QStringLiteral("CHF"));
     EXPECT_EQ(result, 1);
     ASSERT_EQ(categories.size(), 1u);
     EXPECT_EQ(categories[0]->Name, QStringLiteral("Food"));
@@ -58,4 +76,4 @@ TEST_F(ParseStringsTest, QifReaderGetsEveryArgument)
     EXPECT_EQ(memorized[0]->Currency(), QStringLiteral("CHF"));
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,10 @@ using namespace std::string_view_literals;
 
 namespace {
 
-QString DataPath(const char *name) { return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name); }
+QString DataPath(const char *name)
+{
+    return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name);
+}
 
 QStringList ReadLines(const char *name)
 {
@@ -51,8 +54,8 @@ protected:
     }
 
     // stopOnToken: LoadCallback(1, ...) returns false from this call on.
-    static Received Parse(const QStringList &lines, const QString &filename = QStringLiteral("/tmp/x/stmt.ofx"),
-                          int stopOnCall = -1)
+    static Received Parse(const QStringList &lines,
+                          const QString &filename = QStringLiteral("/tmp/x/stmt.ofx"), int stopOnCall = -1)
     {
         Received r;
         int calls = 0;
@@ -90,7 +93,7 @@ TEST_F(OfxReaderTest, DateTexts)
         {"20210231", 0},
         {"20211301", 0},
         {"20210131250000", 0},
-        {"2021013112000x", DateTime(2021, 1, 31, 12)},  // an unreadable part counts as 0
+        {"2021013112000x", DateTime(2021, 1, 31, 12)}, // an unreadable part counts as 0
         {"abcdefgh", 0},
         {"[", 0},
         {"20210131.", DateTime(2021, 1, 31)},
@@ -324,12 +327,12 @@ TEST_F(OfxReaderTest, TextsWithoutStatementsGiveNothing)
     const std::string_view texts[] = {
         "",
         "OFXHEADER:100\nDATA:OFXSGML",
-        "<ofx><STMTRS><STMTTRN><TRNAMT>1</STMTRS>",  // the marker is case sensitive
+        "<ofx><STMTRS><STMTTRN><TRNAMT>1</STMTRS>", // the marker is case sensitive
         "<OFX>",
-        "<OFX><STMTTRN><TRNAMT>5</STMTTRN>",  // no statement
+        "<OFX><STMTTRN><TRNAMT>5</STMTTRN>", // no statement
         "<OFX><STMTRS><ACCTID>1</STMTRS><STMTRS></STMTRS>",
-        "<OFX><STMTRS><STMTTRN><TRNAMT>5",  // truncated inside the open transaction
-        "<OFX><STMTRS><STMTTRN><TRN",       // truncated inside a tag
+        "<OFX><STMTRS><STMTTRN><TRNAMT>5", // truncated inside the open transaction
+        "<OFX><STMTRS><STMTTRN><TRN",      // truncated inside a tag
         "<OFX><<<>>><>< ></>",
         "<OFX>\x00<\x00>\x01<STMTRS>\x00<ACCTID>\x00</STMTRS>"sv,
     };
@@ -423,4 +426,4 @@ TEST_F(OfxReaderTest, ParseFileReadsLikeParseStrings)
               0);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,10 @@ using namespace DateTimeUtil;
 
 namespace {
 
-QString DataPath(const char *name) { return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name); }
+QString DataPath(const char *name)
+{
+    return QStringLiteral(VANTOREL_TEST_DATA "/") + QLatin1StringView(name);
+}
 
 QStringList ReadLines(const char *name)
 {
@@ -27,7 +30,10 @@ QStringList ReadLines(const char *name)
     return TextCodec::SplitLines(TextCodec::Decode(file.readAll()));
 }
 
-TDateTime At13(int y, int m, int d) { return EncodeDate(y, m, d) + EncodeTime(13, 0); }
+TDateTime At13(int y, int m, int d)
+{
+    return EncodeDate(y, m, d) + EncodeTime(13, 0);
+}
 
 // What the reader reported, in order. Categories are owned here.
 struct Received
@@ -36,7 +42,7 @@ struct Received
     std::vector<TParsedTransaction *> memorized;
     std::vector<std::unique_ptr<TParsedCategory>> categories;
     std::vector<std::pair<int, int>> progress;
-    int stopAfterLines = -1;  // LoadCallback(1, ...) returns false from this call on
+    int stopAfterLines = -1; // LoadCallback(1, ...) returns false from this call on
     qint32 result = 0;
 };
 
@@ -80,8 +86,8 @@ protected:
                     return false;
                 return true;
             },
-            [&r](TParsedTransaction *t) { r.items.push_back(t); }, onCategory, onMemorized, nullptr, QString(),
-            QStringLiteral("EUR"));
+            [&r](TParsedTransaction *t) { r.items.push_back(t); }, onCategory, onMemorized, nullptr,
+            QString(), QStringLiteral("EUR"));
         return r;
     }
     static Received ParseFixture(const char *name, bool withLists = true)
@@ -197,8 +203,8 @@ TEST_F(QifReaderTest, RecordEndGluedToDataStartsTheNextRecord)
     EXPECT_EQ(r.items[2]->Date(), At13(2020, 1, 4));
     EXPECT_EQ(r.items[2]->AmountOut(), 3.0);
     // One progress call per line read, the glued rest counted as a line of its own.
-    const int lineCalls = static_cast<int>(std::count_if(r.progress.begin(), r.progress.end(),
-                                                         [](const auto &p) { return p.first == 1; }));
+    const int lineCalls = static_cast<int>(
+        std::count_if(r.progress.begin(), r.progress.end(), [](const auto &p) { return p.first == 1; }));
     EXPECT_EQ(lineCalls, 13);
 }
 
@@ -418,8 +424,8 @@ TEST_F(QifReaderTest, ParseFileReadsLikeParseStrings)
     std::vector<QString> payees;
     const qint32 n = TQIFParser::ParseFile(
         DataPath("qif_glued_caret.qif"), [](int, int) { return true; },
-        [&payees](TParsedTransaction *t) { payees.push_back(t->Payee()); }, nullptr, nullptr, nullptr, QString(),
-        QString());
+        [&payees](TParsedTransaction *t) { payees.push_back(t->Payee()); }, nullptr, nullptr, nullptr,
+        QString(), QString());
     EXPECT_EQ(n, 3);
     EXPECT_EQ(payees, (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second"),
                                             QStringLiteral("Third")}));
@@ -429,4 +435,4 @@ TEST_F(QifReaderTest, ParseFileReadsLikeParseStrings)
               0);
 }
 
-}  // namespace
+} // namespace

@@ -116,9 +116,10 @@ constexpr TagName kTagNames[] = {
 
 // Investment transaction aggregates. A tag whose name occurs anywhere in this
 // text counts as one, so the short forms some brokers write (<BUY>, <SELL>) do too.
-constexpr char kInvestmentAggregates[] = "BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,"
-                                         "JRNLFUND,JRNLSEC,MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,"
-                                         "SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER";
+constexpr char kInvestmentAggregates[] =
+    "BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,"
+    "JRNLFUND,JRNLSEC,MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,"
+    "SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER";
 constexpr qsizetype kMaxTagName = sizeof(kInvestmentAggregates) - 1;
 
 // A tag cut from the text: its name upper-cased (ASCII), whether it is an end tag.
@@ -126,7 +127,7 @@ struct TagInfo
 {
     Tag tag = Tag::Unknown;
     bool end = false;
-    qsizetype length = 0;  // of name; 0 when the name has a character no tag name has
+    qsizetype length = 0; // of name; 0 when the name has a character no tag name has
     char name[kMaxTagName + 1] = {};
 
     // Only names the reader does not know otherwise can be aggregates: no known
@@ -189,7 +190,7 @@ TagInfo Classify(QStringView tag)
     for (qsizetype k = 0; k < inner.size(); ++k) {
         const char16_t c = inner[k].unicode();
         if (c >= 0x80 || c == 0)
-            return info;  // no tag we know has such a character
+            return info; // no tag we know has such a character
         info.name[k] = static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c);
     }
     info.length = inner.size();
@@ -268,7 +269,10 @@ QString FileNamePart(const QString &path)
 }
 
 // A QString over a view for calls that take const QString & and keep nothing.
-QString Borrow(QStringView v) { return QString::fromRawData(v.data(), v.size()); }
+QString Borrow(QStringView v)
+{
+    return QString::fromRawData(v.data(), v.size());
+}
 
 // Transaction types, payees and memos repeat all through a statement: equal
 // short values share one string instead of each taking an allocation of its own.
@@ -305,7 +309,8 @@ QString DecodeAmp(QStringView v, TStringPool &pool)
 class OfxReader
 {
 public:
-    OfxReader(const QString &filename, const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
+    OfxReader(const QString &filename, const TLoadCallback &LoadCallback,
+              const TImportItemCallback &ViewCallback)
         : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback)
     {
     }
@@ -538,7 +543,8 @@ bool OfxReader::ApplyRules(const TagInfo &info, QStringView value, bool stable)
     }
 
     // Statement start.
-    const bool statementTag = info.tag == Tag::StmtRs || info.tag == Tag::CcStmtRs || info.tag == Tag::InvStmtRs;
+    const bool statementTag =
+        info.tag == Tag::StmtRs || info.tag == Tag::CcStmtRs || info.tag == Tag::InvStmtRs;
     if (!info.end && (statementTag || (info.tag == Tag::BankTranList && !FInStatement))) {
         if (FInStatement) {
             EndStatement();
@@ -928,10 +934,10 @@ int ReadInt(QStringView s)
     return negative ? -v : v;
 }
 
-}  // namespace
+} // namespace
 
-qint32 TOFXParser::ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
-                                const TImportItemCallback &ViewCallback)
+qint32 TOFXParser::ParseStrings(const QStringList &list, const QString &filename,
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
 {
     // On the heap: the string cache is too large for a thread's stack.
     const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);

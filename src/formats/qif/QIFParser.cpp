@@ -51,10 +51,16 @@ TagView SplitLine(QStringView line)
     return r;
 }
 
-bool SameText(QStringView a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameText(QStringView a, QLatin1StringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A QString over a view for calls that take const QString & and keep nothing.
-QString Borrow(QStringView v) { return QString::fromRawData(v.data(), v.size()); }
+QString Borrow(QStringView v)
+{
+    return QString::fromRawData(v.data(), v.size());
+}
 
 // Payees, categories, dates and flags repeat all through a statement: equal short
 // values share one string instead of each taking an allocation of its own. A
@@ -134,9 +140,9 @@ int TypeCodeOfWord(QStringView word)
         QLatin1StringView word;
         int code;
     } table[] = {
-        {QLatin1StringView("BANK"), atBank},           {QLatin1StringView("CCARD"), atCreditCard},
-        {QLatin1StringView("CASH"), atCash},           {QLatin1StringView("INVST"), atInvestment},
-        {QLatin1StringView("OTH A"), atOtherAsset},    {QLatin1StringView("OTH L"), atOtherLiability},
+        {QLatin1StringView("BANK"), atBank},        {QLatin1StringView("CCARD"), atCreditCard},
+        {QLatin1StringView("CASH"), atCash},        {QLatin1StringView("INVST"), atInvestment},
+        {QLatin1StringView("OTH A"), atOtherAsset}, {QLatin1StringView("OTH L"), atOtherLiability},
     };
     for (const auto &entry : table)
         if (SameText(word, entry.word))
@@ -182,7 +188,8 @@ private:
 class QifReader
 {
 public:
-    QifReader(const QString &filename, const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+    QifReader(const QString &filename, const TLoadCallback &LoadCallback,
+              const TImportItemCallback &ViewCallback,
               const TImportCategoryItemCallback &ViewCategoryCallback,
               const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
               const QString &aCurrency)
@@ -310,11 +317,13 @@ void QifReader::ProcessLine(QStringView line)
 {
     const TagView tv = SplitLine(line);
     if (tv.Tag == u"!") {
-        if (SameText(tv.SubTag, QLatin1StringView("OPTION")) && SameText(tv.Value, QLatin1StringView("AUTOSWITCH"))) {
+        if (SameText(tv.SubTag, QLatin1StringView("OPTION")) &&
+            SameText(tv.Value, QLatin1StringView("AUTOSWITCH"))) {
             FSection = Section::AccountListOption;
             return;
         }
-        if (SameText(tv.SubTag, QLatin1StringView("CLEAR")) && SameText(tv.Value, QLatin1StringView("AUTOSWITCH"))) {
+        if (SameText(tv.SubTag, QLatin1StringView("CLEAR")) &&
+            SameText(tv.Value, QLatin1StringView("AUTOSWITCH"))) {
             FSection = Section::IgnoreLines;
             return;
         }
@@ -367,10 +376,14 @@ void QifReader::HandleHeader(const TagView &tv, QStringView)
         QLatin1StringView word;
         Section section;
     } lists[] = {
-        {QLatin1StringView("CAT"), Section::Categories},     {QLatin1StringView("MEMORIZED"), Section::Memorized},
-        {QLatin1StringView("CLASS"), Section::IgnoredList},  {QLatin1StringView("TAG"), Section::IgnoredList},
-        {QLatin1StringView("PRICES"), Section::IgnoredList}, {QLatin1StringView("BUDGET"), Section::IgnoredList},
-        {QLatin1StringView("INVITEM"), Section::IgnoredList}, {QLatin1StringView("TEMPLATE"), Section::IgnoredList},
+        {QLatin1StringView("CAT"), Section::Categories},
+        {QLatin1StringView("MEMORIZED"), Section::Memorized},
+        {QLatin1StringView("CLASS"), Section::IgnoredList},
+        {QLatin1StringView("TAG"), Section::IgnoredList},
+        {QLatin1StringView("PRICES"), Section::IgnoredList},
+        {QLatin1StringView("BUDGET"), Section::IgnoredList},
+        {QLatin1StringView("INVITEM"), Section::IgnoredList},
+        {QLatin1StringView("TEMPLATE"), Section::IgnoredList},
         {QLatin1StringView("SECURITY"), Section::Securities},
     };
     for (const auto &entry : lists) {
@@ -475,7 +488,8 @@ void QifReader::AccountRecordLine(const TagView &tv)
 void QifReader::TransactionLine(const TagView &tv)
 {
     if (!FAccount)
-        FAccount = NewAccount(FSection == Section::Memorized ? QStringLiteral("Memorized(Internal)") : FFileName);
+        FAccount =
+            NewAccount(FSection == Section::Memorized ? QStringLiteral("Memorized(Internal)") : FFileName);
     if (tv.Tag == u"^") {
         if (FCurrent) {
             if (FCurrent->isTouched()) {
@@ -686,7 +700,7 @@ std::vector<QStringView> SplitViews(QStringView text)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TagValue TQIFParser::SplitTagValue(QStringView line)
 {
@@ -694,15 +708,17 @@ TagValue TQIFParser::SplitTagValue(QStringView line)
     return TagValue{v.Tag.toString(), v.SubTag.toString(), v.Value.toString(), v.FullValue.toString()};
 }
 
-qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
-                                const TImportItemCallback &ViewCallback,
+qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename,
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                 const TImportCategoryItemCallback &ViewCategoryCallback,
                                 const TImportMemorizedItemCallback &ViewMemorizedCallback,
-                                const TImportResetCallback &, const QString &aDateFormat, const QString &aCurrency)
+                                const TImportResetCallback &, const QString &aDateFormat,
+                                const QString &aCurrency)
 {
     // On the heap: the string and date caches are too large for a thread's stack.
-    const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                                    ViewMemorizedCallback, aDateFormat, aCurrency);
+    const auto reader =
+        std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                    ViewMemorizedCallback, aDateFormat, aCurrency);
     return reader->Run(ListLines(list));
 }
 
@@ -710,7 +726,8 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
                              const TImportItemCallback &ViewCallback,
                              const TImportCategoryItemCallback &ViewCategoryCallback,
                              const TImportMemorizedItemCallback &ViewMemorizedCallback,
-                             const TImportResetCallback &, const QString &aDateFormat, const QString &aCurrency)
+                             const TImportResetCallback &, const QString &aDateFormat,
+                             const QString &aCurrency)
 {
     try {
         QFile file(filename);
@@ -723,8 +740,9 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
             text = TextCodec::Decode(bytes);
         }
         const std::vector<QStringView> lines = SplitViews(text);
-        const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                                        ViewMemorizedCallback, aDateFormat, aCurrency);
+        const auto reader =
+            std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                        ViewMemorizedCallback, aDateFormat, aCurrency);
         return reader->Run(ViewLines(lines));
     } catch (...) {
         return 0;

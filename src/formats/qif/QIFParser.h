@@ -36,8 +36,8 @@ public:
     //
     // The list is not changed: a record end glued to data («^D01/02/2020») is
     // read as two lines in the same pass.
-    static qint32 ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
-                               const TImportItemCallback &ViewCallback,
+    static qint32 ParseStrings(const QStringList &list, const QString &filename,
+                               const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                const TImportCategoryItemCallback &ViewCategoryCallback,
                                const TImportMemorizedItemCallback &ViewMemorizedCallback,
                                const TImportResetCallback &ResetCallback, const QString &aDateFormat,
