@@ -9,6 +9,45 @@
 
 #include <gtest/gtest.h>
 
+// The three kinds of user locale the readers meet: "." as decimal mark and a
+// month-first short date (en_US, M/d/yy), "," and a day-first date with "." between
+// the fields (de_DE, dd.MM.yy), and a year-first short date with "-" and "," (sv_SE,
+// yyyy-MM-dd).
+enum class UserLocale
+{
+    Dot,
+    Comma,
+    YearFirst
+};
+
+inline QLocale LocaleOf(UserLocale kind)
+{
+    switch (kind) {
+    case UserLocale::Comma:
+        return QLocale(QLocale::German, QLocale::Germany);
+    case UserLocale::YearFirst:
+        return QLocale(QLocale::Swedish, QLocale::Sweden);
+    case UserLocale::Dot:
+        break;
+    }
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+inline const char *NameOf(UserLocale kind)
+{
+    switch (kind) {
+    case UserLocale::Comma:
+        return "de_DE";
+    case UserLocale::YearFirst:
+        return "sv_SE";
+    case UserLocale::Dot:
+        break;
+    }
+    return "en_US";
+}
+
+inline const UserLocale kUserLocales[] = {UserLocale::Dot, UserLocale::Comma, UserLocale::YearFirst};
+
 // Pins what recognition reads from the outside: the clock (today is 15 June 2025),
 // the user locale (en_US unless a test pins another) and the date helper's
 // process-wide state. Everything goes back to normal afterwards.

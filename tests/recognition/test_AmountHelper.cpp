@@ -2,6 +2,8 @@
 
 #include "recognition/AmountHelper.h"
 
+#include <tuple>
+
 namespace {
 
 struct AmountCase
@@ -31,6 +33,8 @@ const AmountCase kAmounts[] = {
     {"1,234,567", 1234567},
     {"0,1234", 0.1234},
     {"(45.00)", -45},
+    {"(1,234.56)", -1234.56},
+    {"12,50 CR", -12.5},
     {")45.00(", -45},
     {"45.00-", -45},
     {"45.00 DR", -45},
@@ -90,6 +94,45 @@ const AmountCase kAmounts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, AmountTable, ::testing::ValuesIn(kAmounts));
+
+// Shapes from real files that read the same whatever the user's decimal mark: the
+// text's own marks decide.
+class AmountInEveryLocale : public RecognitionTest,
+                            public ::testing::WithParamInterface<std::tuple<UserLocale, AmountCase>>
+{
+};
+
+TEST_P(AmountInEveryLocale, Reads)
+{
+    const auto &[locale, c] = GetParam();
+    PinLocale(LocaleOf(locale));
+    EXPECT_EQ(ParseAmount(QString::fromUtf8(c.text)), c.expected)
+        << "«" << c.text << "» under " << NameOf(locale);
+}
+
+const AmountCase kAmountsEverywhere[] = {
+    {"(1,234.56)", -1234.56},
+    {"12,50 CR", -12.5},
+    {"12.50 CR", -12.5},
+    {"45.00-", -45},
+    {"1 234,56 €", 1234.56},
+    {"1 234,56", 1234.56},
+    {"1.234,56", 1234.56},
+    {"1,234.56", 1234.56},
+    {"1'234.50", 1234.5},
+    {"-1,234.56", -1234.56},
+    {"EUR 12,00", 12},
+    {"â‚¬5,00", 5},
+    {"12,5", 12.5},
+    {"0,1234", 0.1234},
+    {"45.00 DR", -45},
+    {"1.234.56", 0},
+    {"1E5", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, AmountInEveryLocale,
+                         ::testing::Combine(::testing::ValuesIn(kUserLocales),
+                                            ::testing::ValuesIn(kAmountsEverywhere)));
 
 using AmountHelperTest = RecognitionTest;
 

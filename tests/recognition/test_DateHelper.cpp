@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <tuple>
+
 namespace {
 
 using DateHelperTest = RecognitionTest;
@@ -11,29 +13,34 @@ using DateHelperTest = RecognitionTest;
 struct DateCase
 {
     const char *text;
-    const char *format; // order tried first
+    const char *format; // order tried first; empty: the preferred order
     int yearToUse;
     int year, month, day; // 0/0/0: not a date
 };
 
-class DateTable : public RecognitionTest, public ::testing::WithParamInterface<DateCase>
+// Every case reads the same under each kind of user locale: the order tried
+// first is the case's own, and the preferred order (for the cases without one)
+// is month-first in the first two locales and year-first in the third.
+class DateTable : public RecognitionTest,
+                  public ::testing::WithParamInterface<std::tuple<UserLocale, DateCase>>
 {
 };
 
 TEST_P(DateTable, Reads)
 {
-    const DateCase &c = GetParam();
+    const auto &[locale, c] = GetParam();
+    PinLocale(LocaleOf(locale));
     TDateTime d = -1;
     const bool ok =
         TDateHelper::ConvertDate(QString::fromUtf8(c.text), d, QString::fromLatin1(c.format), c.yearToUse);
     if (c.year == 0) {
-        EXPECT_FALSE(ok) << "«" << c.text << "» read as "
+        EXPECT_FALSE(ok) << "«" << c.text << "» under " << NameOf(locale) << " read as "
                          << qPrintable(DateTimeUtil::ToQDate(d).toString(Qt::ISODate));
         EXPECT_EQ(d, 0.0);
     } else {
-        ASSERT_TRUE(ok) << "«" << c.text << "» with " << c.format;
+        ASSERT_TRUE(ok) << "«" << c.text << "» with " << c.format << " under " << NameOf(locale);
         EXPECT_EQ(d, At13(c.year, c.month, c.day))
-            << "«" << c.text << "» with " << c.format << " read as "
+            << "«" << c.text << "» with " << c.format << " under " << NameOf(locale) << " read as "
             << qPrintable(DateTimeUtil::ToQDateTime(d).toString(Qt::ISODate));
     }
 }
@@ -97,6 +104,31 @@ const DateCase kDates[] = {
     {"March.15.2021", "d/m/y", 0, 2021, 3, 15},
     {"1 MARCH 2021", "d/m/y", 0, 2021, 3, 1},
     {"23rd August 2021", "m/d/y", 0, 2021, 8, 23},
+    {"1st August 2021", "", 0, 2021, 8, 1},
+    {"Monday 15 March 2021", "", 0, 2021, 3, 15},
+    {"Mon, 15 Mar 2021", "", 0, 2021, 3, 15},
+    {"Mon, 15 Mar 2021", "d/m/y", 0, 2021, 3, 15},
+    {"AUGUST 1ST 2021", "", 0, 2021, 8, 1},
+    {"15 Augustus 2021", "", 0, 2021, 8, 15},
+    {"15 agosto 2021", "", 0, 2021, 8, 15},
+    {"Friday, 13th August 2021", "m/d/y", 0, 2021, 8, 13},
+    // Shapes from real files: Quicken's apostrophe before the year and blank-padded
+    // fields, a day-first date with the apostrophe, a month abbreviation written
+    // out, an ISO time stamp with fractions and a bracketed zone.
+    {"1/ 2'05", "m/d/y", 0, 2005, 1, 2},
+    {"1/ 2'05", "d/m/y", 0, 2005, 2, 1},
+    {"1/15' 5", "m/d/y", 0, 2005, 1, 15},
+    {"1/15' 5", "", 0, 2005, 1, 15},
+    {"12/31'1999", "m/d/y", 0, 1999, 12, 31},
+    {"1/ 2/98", "m/d/y", 0, 1998, 1, 2},
+    {"28.02'2009", "d/m/y", 0, 2009, 2, 28},
+    {"28.02'2009", "", 0, 2009, 2, 28},
+    {"26 Jan 2026", "", 0, 2026, 1, 26},
+    {"26 Jan 2026", "d/m/y", 0, 2026, 1, 26},
+    {"2021-03-15T10:22:00.000[-5:EST]", "", 0, 2021, 3, 15},
+    {"2021-03-15T10:22:00.000[-5:EST]", "m/d/y", 0, 2021, 3, 15},
+    {"2021-03-15", "", 0, 2021, 3, 15},
+    {"15.03.21", "d/m/y", 0, 2021, 3, 15},
     // Two-digit years pivot on the current year (2025).
     {"01/02/52", "m/d/y", 0, 1952, 1, 2},
     {"01/02/49", "m/d/y", 0, 2049, 1, 2},
@@ -130,7 +162,8 @@ const DateCase kDates[] = {
     {"31/04/2021", "d/m/y", 0, 0, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, DateTable, ::testing::ValuesIn(kDates));
+INSTANTIATE_TEST_SUITE_P(Texts, DateTable,
+                         ::testing::Combine(::testing::ValuesIn(kUserLocales), ::testing::ValuesIn(kDates)));
 
 TEST_F(DateHelperTest, AmbiguousDatesConfirmNothing)
 {
@@ -458,6 +491,62 @@ TEST_F(DateHelperTest, RescanComparesFirstLetters)
     EXPECT_TRUE(TDateHelper::RescanNeeded());
     TDateHelper::SetConfirmedAsPreferredDateFormat();
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("Y-M-D"));
+    EXPECT_FALSE(TDateHelper::RescanNeeded());
+}
+
+// One loader's run through the protocol, step by step: the order in force, date
+// tests over a run of dates (a payee clean-up confirms by the way), the confirmation
+// a later date makes, the rescan decision, the adopted order and the next file.
+TEST_F(DateHelperTest, LearningProtocolSequence)
+{
+    TDateHelper::SetPreferredDateFormat(QStringLiteral("M/D/Y"));
+    EXPECT_EQ(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("m/d/y"));
+    EXPECT_FALSE(TDateHelper::RescanNeeded());
+
+    // Ambiguous dates prove nothing; the text that is no date changes nothing.
+    for (const char *text : {"03/04/2021", "05/04/2021", "STARBUCKS", "12/11/2021"})
+        TDateHelper::IsDate(QString::fromLatin1(text));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("m/d/y"));
+    EXPECT_FALSE(TDateHelper::RescanNeeded());
+
+    EXPECT_TRUE(TDateHelper::IsDate(QStringLiteral("13/04/2021")));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("d/m/y"));
+    EXPECT_TRUE(TDateHelper::RescanNeeded());
+    // A date test is no read: the order tried first is still month-first.
+    TDateTime d = 0;
+    ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("03/04/2021"), d, 0));
+    EXPECT_EQ(d, At13(2021, 3, 4));
+
+    // A later date that proves month-first wins over the earlier one ...
+    TDateHelper::SetConfirmedDateFormat(QStringLiteral("m/d/y"));
+    EXPECT_FALSE(TDateHelper::RescanNeeded());
+    // ... and the confirmed text is kept as given; only its first letter counts.
+    TDateHelper::SetConfirmedDateFormat(QStringLiteral("DD.MM.YYYY"));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("DD.MM.YYYY"));
+    ASSERT_TRUE(TDateHelper::RescanNeeded());
+
+    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    EXPECT_FALSE(TDateHelper::RescanNeeded());
+    EXPECT_EQ(TDateHelper::GetCurrentDateFormat(), QStringLiteral("d/m/y"));
+    ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("03/04/2021"), d, 0));
+    EXPECT_EQ(d, At13(2021, 4, 3));
+
+    // The next file writes year first: its first unambiguous date asks for another
+    // rescan, after which day-first texts still read by the wrap-round of orders.
+    EXPECT_TRUE(TDateHelper::IsDate(QStringLiteral("2021-03-15")));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("y/m/d"));
+    ASSERT_TRUE(TDateHelper::RescanNeeded());
+    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    EXPECT_EQ(TDateHelper::GetCurrentDateFormat(), QStringLiteral("y/m/d"));
+    ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("2021/04/03"), d, 0));
+    EXPECT_EQ(d, At13(2021, 4, 3));
+    ASSERT_TRUE(TDateHelper::ConvertDate(QStringLiteral("03/04/2021"), d, 0));
+    EXPECT_EQ(d, At13(2021, 3, 4)); // y/m/d fails, m/d/y comes next
+
+    // A new preferred order resets the confirmed one.
+    TDateHelper::SetPreferredDateFormat(QStringLiteral("D/M/Y"));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), QStringLiteral("d/m/y"));
     EXPECT_FALSE(TDateHelper::RescanNeeded());
 }
 
