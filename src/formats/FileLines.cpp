@@ -100,6 +100,9 @@ private:
 QStringList Utf8Lines(QByteArrayView bytes)
 {
     QStringList lines;
+    // A mark alone decodes to no text at all, so to no line.
+    if (bytes == QByteArrayView("\xEF\xBB\xBF"))
+        return lines;
     lines.reserve(CountLineFeeds(bytes) + 1);
     auto pool = std::make_unique<TLinePool>();
     ForEachByteLine(bytes, [&lines, &pool](QByteArrayView line) {

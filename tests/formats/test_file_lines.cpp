@@ -27,6 +27,9 @@ TEST(FileLinesTest, EncodingsAndLineEnds)
         // Found by fuzzing: a byte-order mark inside the text is a character.
         {"lines_mark_inside_text.txt", {u"a"_qs, QString(), QChar(0xFEFF) + u"D0"_qs, u"1"_qs}},
         // A second mark right after the first goes as the whole-text decoding drops it.
+        // Two marks and nothing else: no text after the first, so the file is read
+        // again in the ANSI code page, where the second mark is a character.
+        {"lines_two_marks_only.txt", {QString(QChar(0xFEFF))}},
         {"lines_two_marks.txt",
          {QStringLiteral("D01\x02\x02\x02\x02"
                          "D0\x02")}},
