@@ -31,9 +31,12 @@ void BM_ConvertDate(benchmark::State &state, const char *text)
 }
 BENCHMARK_CAPTURE(BM_ConvertDate, numeric, "03/15/2021");
 BENCHMARK_CAPTURE(BM_ConvertDate, numeric_day_first, "15/03/2021");
+BENCHMARK_CAPTURE(BM_ConvertDate, numeric_dots, "15.03.21");
+BENCHMARK_CAPTURE(BM_ConvertDate, quicken, "1/ 2'05");
 BENCHMARK_CAPTURE(BM_ConvertDate, iso_time, "2021-03-15T10:22:00");
 BENCHMARK_CAPTURE(BM_ConvertDate, compact, "20210315");
 BENCHMARK_CAPTURE(BM_ConvertDate, month_word, "15 MAR 2021");
+BENCHMARK_CAPTURE(BM_ConvertDate, ordinal, "March 15th, 2021");
 BENCHMARK_CAPTURE(BM_ConvertDate, long_words, "Monday, March 15th, 2021");
 BENCHMARK_CAPTURE(BM_ConvertDate, french, "15 mars 2021");
 BENCHMARK_CAPTURE(BM_ConvertDate, not_a_date, "STARBUCKS STORE 1234");

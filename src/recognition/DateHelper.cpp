@@ -2,8 +2,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Locale.h"
+#include "recognition/DateReaderDetail.h"
 #include "recognition/TextUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -329,14 +331,13 @@ struct OrderResult
     int writtenYear = 0;
 };
 
-OrderResult TryOrder(const QStringList &parts, const FieldPositions &pos, int currentYear)
+OrderResult TryOrder(const QStringView (&parts)[3], const FieldPositions &pos, int currentYear)
 {
     OrderResult r;
-    if (pos.day < 0 || pos.month < 0 || pos.year < 0 || pos.day >= parts.size() ||
-        pos.month >= parts.size() || pos.year >= parts.size())
+    if (pos.day < 0 || pos.month < 0 || pos.year < 0 || pos.day > 2 || pos.month > 2 || pos.year > 2)
         return r;
 
-    const QStringView dayPart = TrimControls(QStringView(parts[pos.day]));
+    const QStringView dayPart = TrimControls(parts[pos.day]);
     if (dayPart.size() > 2)
         return r;
     const int day = ToIntDef(dayPart, 0);
@@ -358,7 +359,7 @@ OrderResult TryOrder(const QStringList &parts, const FieldPositions &pos, int cu
 
     int month = PartValue(parts[pos.month]);
     if (month == 0)
-        month = TDateHelper::LocateMonth(parts[pos.month]);
+        month = TDateHelper::LocateMonth(parts[pos.month].toString());
     if (month < 1)
         return r;
 
@@ -381,6 +382,393 @@ bool HasNoDateSeparator(const QString &s)
     return !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('-'));
 }
 
+// The decimal text of v, as QString::number writes it, in buf.
+QStringView WriteNumber(int v, char16_t (&buf)[12])
+{
+    qint64 x = v;
+    const bool negative = x < 0;
+    if (negative)
+        x = -x;
+    int i = 12;
+    do {
+        buf[--i] = char16_t(u'0' + x % 10);
+        x /= 10;
+    } while (x != 0);
+    if (negative)
+        buf[--i] = u'-';
+    return QStringView(buf + i, 12 - i);
+}
+
+// Format names compared with case ignored; ASCII names, the usual ones, without
+// the general case folding.
+bool SameFormat(const QString &a, const QString &b)
+{
+    if (a.size() == b.size()) {
+        bool ascii = true;
+        bool equal = true;
+        for (qsizetype i = 0; i < a.size() && ascii; ++i) {
+            const char16_t x = a[i].unicode();
+            const char16_t y = b[i].unicode();
+            ascii = x < 0x80 && y < 0x80;
+            const char16_t lx = x >= 'A' && x <= 'Z' ? char16_t(x + 32) : x;
+            const char16_t ly = y >= 'A' && y <= 'Z' ? char16_t(y + 32) : y;
+            equal = equal && lx == ly;
+        }
+        if (ascii)
+            return equal;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The last steps, common to every text: split the working text t into its three
+// fields and try the orders from the given one on, wrapping round.
+bool FinishDate(QStringView t, const QString &input, const QString &format, int yearToUse, DateState &st,
+                TDateTime &aDate)
+{
+    QStringView parts[3];
+    char16_t yearText[12];
+    qsizetype slashes = 0;
+    for (QChar ch : t)
+        slashes += ch == u'/' ? 1 : 0;
+    if (slashes == 1 || slashes == 2) {
+        const qsizetype a = t.indexOf(u'/');
+        parts[0] = t.first(a);
+        if (slashes == 2) {
+            const qsizetype b = t.indexOf(u'/', a + 1);
+            parts[1] = t.sliced(a + 1, b - a - 1);
+            parts[2] = t.sliced(b + 1);
+        } else {
+            // Day and month only: the caller's year.
+            parts[1] = t.sliced(a + 1);
+            parts[2] = WriteNumber(yearToUse, yearText);
+        }
+    } else if (t.size() == 6 || t.size() == 8) {
+        // «150321», «15032021»: fixed-width day or month first, year last.
+        parts[0] = t.sliced(0, 2);
+        parts[1] = t.sliced(2, 2);
+        parts[2] = t.sliced(4);
+    } else {
+        return false;
+    }
+
+    const QStringList &formats = TDateHelper::GetDefaultDateFormats();
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (SameFormat(formats[i], format)) {
+            first = i;
+            break;
+        }
+    }
+    for (qsizetype n = 0; n < formats.size(); ++n) {
+        const QString &order = formats[(first + n) % formats.size()];
+        const OrderResult r = TryOrder(parts, PositionsOf(order), st.currentYear);
+        if (!r.ok)
+            continue;
+        // A day of 13 or more shows the order, unless the text was a bare number
+        // («150321») or a separator-less text with an implausible year.
+        if (r.day >= 13 && r.day <= 31 && ToIntDef(t, 0) == 0) {
+            // Today's year is asked for only where it decides.
+            const bool yearCredible =
+                !HasNoDateSeparator(input) || (r.writtenYear > 2000 && r.writtenYear < RealYear(st) + 100);
+            if (yearCredible && (r.writtenYear > 100 || r.writtenYear == RealYear(st) % 100))
+                TDateHelper::SetConfirmedDateFormat(order);
+        }
+        aDate = r.date;
+        if (aDate > 0)
+            aDate = DateTimeUtil::DateOf(aDate) + DateTimeUtil::EncodeTime(13, 0);
+        return true;
+    }
+    return false;
+}
+
+// Most dates in bank files are digits and separators only («03/15/2021»,
+// «15.03.21», «1/ 2'05», «20210315», «2021-03-15T10:22:00»). Without a letter the
+// weekday, suffix and month-word passes have nothing to do and every month-or-number
+// test is a number test, so such a text runs the remaining steps on a small buffer
+// on the stack, with the same results as the general reader and without allocating.
+constexpr qsizetype kShortTextMax = 64;
+
+class ShortText
+{
+public:
+    QStringView View() const { return QStringView(c, n); }
+    qsizetype Size() const { return n; }
+    char16_t At(qsizetype i) const { return c[i]; }
+    void Set(qsizetype i, char16_t u) { c[i] = u; }
+
+    void Append(char16_t u) { c[n++] = u; }
+    void Assign(const ShortText &other)
+    {
+        std::copy(other.c, other.c + other.n, c);
+        n = other.n;
+    }
+    void Truncate(qsizetype size) { n = size; }
+
+    qsizetype IndexOf(char16_t u, qsizetype from = 0) const
+    {
+        for (qsizetype i = from; i < n; ++i) {
+            if (c[i] == u)
+                return i;
+        }
+        return -1;
+    }
+    bool Contains(char16_t u) const { return IndexOf(u) >= 0; }
+    // A plain scan: the words searched for here are one to seven characters long,
+    // too short for a matcher to pay off.
+    qsizetype IndexOf(QStringView what) const
+    {
+        const qsizetype m = what.size();
+        for (qsizetype i = 0; i + m <= n; ++i) {
+            qsizetype k = 0;
+            while (k < m && c[i + k] == what[k].unicode())
+                ++k;
+            if (k == m)
+                return i;
+        }
+        return -1;
+    }
+
+    // The first occurrence of what becomes the one character with.
+    void ReplaceFirst(QStringView what, char16_t with)
+    {
+        const qsizetype i = IndexOf(what);
+        if (i < 0)
+            return;
+        c[i] = with;
+        Erase(i + 1, what.size() - 1);
+    }
+    // Every occurrence of what, left to right and not overlapping, becomes with.
+    void ReplaceAll(QStringView what, char16_t with)
+    {
+        if (what.isEmpty())
+            return;
+        qsizetype out = 0;
+        for (qsizetype i = 0; i < n;) {
+            if (i + what.size() <= n && QStringView(c + i, what.size()) == what) {
+                c[out++] = with;
+                i += what.size();
+            } else {
+                c[out++] = c[i++];
+            }
+        }
+        n = out;
+    }
+    void ReplaceAll(char16_t what, char16_t with)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (c[i] == what)
+                c[i] = with;
+        }
+    }
+    void RemoveAll(char16_t what)
+    {
+        qsizetype out = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (c[i] != what)
+                c[out++] = c[i];
+        }
+        n = out;
+    }
+    void Insert(qsizetype at, char16_t u)
+    {
+        for (qsizetype i = n; i > at; --i)
+            c[i] = c[i - 1];
+        c[at] = u;
+        ++n;
+    }
+    void Trim()
+    {
+        qsizetype end = n;
+        while (end > 0 && c[end - 1] <= 0x20)
+            --end;
+        n = end;
+        qsizetype begin = 0;
+        while (begin < n && c[begin] <= 0x20)
+            ++begin;
+        Erase(0, begin);
+    }
+
+private:
+    void Erase(qsizetype at, qsizetype count)
+    {
+        if (count <= 0)
+            return;
+        for (qsizetype i = at; i + count < n; ++i)
+            c[i] = c[i + count];
+        n -= count;
+    }
+
+    // Room for a "/" between every two characters, and the two of the compact form.
+    // Left uninitialised: only the first n are ever read.
+    char16_t c[kShortTextMax * 2 + 4];
+    qsizetype n = 0;
+};
+
+bool IsShortDateChar(char16_t u)
+{
+    return (u >= '0' && u <= '9') || u == '/' || u == '-' || u == '.' || u == '\'' || u == ':' || u <= 0x20;
+}
+
+// A field that can be a month, for a text without letters: a number below 13.
+bool IsSmallMonthNumber(QStringView x)
+{
+    return ToIntDef(x, 99) < 13;
+}
+
+enum class Shortcut
+{
+    NotTaken, // the text needs the general reader
+    NoDate,
+    Date
+};
+
+Shortcut ReadShortNumericDate(const QString &input, const QString &format, int yearToUse, DateState &st,
+                              TDateTime &aDate)
+{
+    const qsizetype size = input.size();
+    if (size > kShortTextMax)
+        return Shortcut::NotTaken;
+    // Separators are single characters unless a pinned locale says otherwise.
+    const QStringList &separators = TDateHelper::GetDateSeparators();
+    for (const QString &separator : separators) {
+        if (separator.size() != 1)
+            return Shortcut::NotTaken;
+    }
+
+    ShortText t;
+    bool letters = false;
+    bool significantDigit = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        char16_t u = input[i].unicode();
+        if (u >= 0x80)
+            return Shortcut::NotTaken;
+        if (u >= 'a' && u <= 'z')
+            u = char16_t(u - 'a' + 'A');
+        if (u >= 'A' && u <= 'Z')
+            letters = true;
+        else if (u >= '1' && u <= '9')
+            significantDigit = true;
+        t.Append(u);
+    }
+    if (letters && t.IndexOf(u"BALANCE") >= 0)
+        return Shortcut::NoDate;
+    if (!significantDigit)
+        return Shortcut::NoDate;
+
+    // Time of day; letters may stand only in the part it cuts off («T10:22:00»,
+    // «.000[-5:EST]»).
+    const qsizetype colon = t.IndexOf(u':');
+    if (colon >= 0) {
+        qsizetype cut = -1;
+        for (qsizetype i = colon - 1; i >= 0; --i) {
+            if (t.At(i) == u' ' || t.At(i) == u'T') {
+                cut = i;
+                break;
+            }
+        }
+        if (colon - cut <= 3)
+            t.Truncate(cut < 0 ? 0 : cut);
+    }
+    for (qsizetype i = 0; i < t.Size(); ++i) {
+        if (!IsShortDateChar(t.At(i)))
+            return Shortcut::NotTaken;
+    }
+    // No "(" is left, so no time zone to cut; no letter, so no weekday.
+
+    t.Trim();
+    t.ReplaceFirst(u" - ", u'/');
+    t.ReplaceFirst(u"-", u'/');
+    t.ReplaceFirst(u"/ ", u'/');
+    t.ReplaceFirst(u"' ", u'/');
+    t.ReplaceFirst(u"'", u'/');
+    t.ReplaceFirst(u"'", u'/');
+
+    {
+        const qsizetype dot = t.IndexOf(u'.');
+        if (dot >= 1 && !t.Contains(u'/')) {
+            const QStringView v = t.View();
+            const QStringView rest = dot + 2 <= v.size() ? v.sliced(dot + 2) : QStringView();
+            if (IsSmallMonthNumber(v.first(dot)) && ToIntDef(TrimControls(rest), 0) < 32)
+                t.ReplaceAll(u'.', u'/');
+        }
+    }
+
+    for (int pass = 1; pass <= 3; ++pass) {
+        const qsizetype space = t.IndexOf(u' ');
+        if (space < 1)
+            break;
+        const QStringView head = t.View().first(space);
+        const QStringView rest = t.View().sliced(space + 1);
+        bool act = false;
+        if (pass == 1) {
+            if (!t.Contains(u'/'))
+                act = IsSmallMonthNumber(rest) && (rest.indexOf(u' ') >= 1 || ToIntDef(head, 99) < 32);
+        } else if (pass == 2) {
+            const qsizetype restSpace = rest.indexOf(u' ');
+            act = restSpace >= 0 && IsSmallMonthNumber(head) && ToIntDef(rest.sliced(restSpace + 1), 0) > 0;
+        } else {
+            act = (IsSmallMonthNumber(head) && ToIntDef(rest, 99) < 32) ||
+                  (IsSmallMonthNumber(rest) && ToIntDef(head, 99) < 32);
+        }
+        if (act) {
+            t.ReplaceAll(u' ', u'/');
+            break;
+        }
+    }
+    t.RemoveAll(u' ');
+
+    // No money sign can stand here; a digit 1-9 must.
+    {
+        bool digitSeen = false;
+        for (qsizetype i = 0; i < t.Size() && !digitSeen; ++i)
+            digitSeen = t.At(i) >= '1' && t.At(i) <= '9';
+        if (!digitSeen)
+            return Shortcut::NoDate;
+    }
+
+    // Runs: what is left between digits and other characters is ":", "'" or a
+    // control character.
+    {
+        ShortText runs;
+        CharClass previous = CharClass::Separator;
+        bool inserted = false;
+        for (qsizetype i = 0; i < t.Size(); ++i) {
+            const CharClass current = ClassOf(QChar(t.At(i)));
+            if (i > 0 && ((previous == CharClass::Digit && current == CharClass::Other) ||
+                          (previous == CharClass::Other && current == CharClass::Digit))) {
+                runs.Append(u'/');
+                inserted = true;
+            }
+            runs.Append(t.At(i));
+            previous = current;
+        }
+        if (inserted)
+            t.Assign(runs);
+    }
+
+    {
+        qsizetype dot = t.IndexOf(u'.');
+        // Only a head of three characters or more can begin a month name.
+        if (dot >= 3 && TDateHelper::LocateMonth(t.View().first(dot).toString()) > 0) {
+            t.Set(dot, u'/');
+            dot = t.IndexOf(u'.');
+        }
+        if (dot == 2)
+            t.ReplaceAll(u'.', u'/');
+    }
+    for (const QString &separator : separators) {
+        if (separator[0] != u'/')
+            t.ReplaceAll(separator[0].unicode(), u'/');
+    }
+
+    if (!t.Contains(u'/') && t.Size() == 8 && ToIntDef(t.View().first(4), -1) > 1900) {
+        t.Insert(6, u'/');
+        t.Insert(4, u'/');
+    }
+
+    return FinishDate(t.View(), input, format, yearToUse, st, aDate) ? Shortcut::Date : Shortcut::NoDate;
+}
+
 } // namespace
 
 int TDateHelper::DefaultYear = YearOfToday();
@@ -392,6 +780,18 @@ void TDateHelper::ResetState()
 }
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString &aDateFormat, int YearToUse)
+{
+    aDate = 0;
+    DateState &st = State();
+    const Shortcut shortcut = ReadShortNumericDate(s, aDateFormat.isEmpty() ? st.preferred : aDateFormat,
+                                                   YearToUse == 0 ? DefaultYear : YearToUse, st, aDate);
+    if (shortcut != Shortcut::NotTaken)
+        return shortcut == Shortcut::Date;
+    return RecognitionDetail::ConvertDateGeneral(s, aDate, aDateFormat, YearToUse);
+}
+
+bool RecognitionDetail::ConvertDateGeneral(const QString &s, TDateTime &aDate, const QString &aDateFormat,
+                                           int YearToUse)
 {
     aDate = 0;
     DateState &st = State();
@@ -414,7 +814,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
             return false;
     }
     if (YearToUse == 0)
-        YearToUse = DefaultYear;
+        YearToUse = TDateHelper::DefaultYear;
     const QString format = aDateFormat.isEmpty() ? st.preferred : aDateFormat;
 
     // Time of day: «2021-03-15T10:22:00», «03/15/2021 9:30 AM».
@@ -531,12 +931,12 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
         return false;
 
     if (hasLetters)
-        t = MonthToEnglish(t);
+        t = TDateHelper::MonthToEnglish(t);
     t = SplitRuns(t);
 
     {
         qsizetype dot = t.indexOf(QLatin1Char('.'));
-        if (dot >= 0 && LocateMonth(t.left(dot)) > 0) {
+        if (dot >= 0 && TDateHelper::LocateMonth(t.left(dot)) > 0) {
             t[dot] = QLatin1Char('/');
             dot = t.indexOf(QLatin1Char('.'));
         }
@@ -545,7 +945,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
     }
     ReplaceAll(t, u", ", u"/");
     t.replace(QLatin1Char(','), QLatin1Char('/'));
-    for (const QString &separator : GetDateSeparators()) {
+    for (const QString &separator : TDateHelper::GetDateSeparators()) {
         if (separator == QLatin1String("/"))
             continue;
         if (separator.size() == 1)
@@ -560,47 +960,7 @@ bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, const QString 
         t.insert(4, QLatin1Char('/'));
     }
 
-    QStringList parts = t.split(QLatin1Char('/'));
-    if (parts.size() == 2)
-        parts.append(QString::number(YearToUse));
-    if (parts.size() != 3) {
-        // «150321», «15032021»: fixed-width day or month first, year last.
-        if (t.size() == 6)
-            parts = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 2)};
-        else if (t.size() == 8)
-            parts = {t.mid(0, 2), t.mid(2, 2), t.mid(4, 4)};
-        else
-            return false;
-    }
-
-    const QStringList &formats = GetDefaultDateFormats();
-    qsizetype first = 0;
-    for (qsizetype i = 0; i < formats.size(); ++i) {
-        if (formats[i].compare(format, Qt::CaseInsensitive) == 0) {
-            first = i;
-            break;
-        }
-    }
-    for (qsizetype n = 0; n < formats.size(); ++n) {
-        const QString &order = formats[(first + n) % formats.size()];
-        const OrderResult r = TryOrder(parts, PositionsOf(order), st.currentYear);
-        if (!r.ok)
-            continue;
-        // A day of 13 or more shows the order, unless the text was a bare number
-        // («150321») or a separator-less text with an implausible year.
-        if (r.day >= 13 && r.day <= 31 && ToIntDef(t, 0) == 0) {
-            const int realYear = RealYear(st);
-            const bool yearCredible =
-                !HasNoDateSeparator(input) || (r.writtenYear > 2000 && r.writtenYear < realYear + 100);
-            if (yearCredible && (r.writtenYear > 100 || r.writtenYear == realYear % 100))
-                SetConfirmedDateFormat(order);
-        }
-        aDate = r.date;
-        if (aDate > 0)
-            aDate = DateTimeUtil::DateOf(aDate) + DateTimeUtil::EncodeTime(13, 0);
-        return true;
-    }
-    return false;
+    return FinishDate(t, input, format, YearToUse, st, aDate);
 }
 
 bool TDateHelper::ConvertDate(const QString &s, TDateTime &aDate, int YearToUse)

@@ -1,9 +1,11 @@
 #include "RecognitionFixture.h"
 
 #include "recognition/DateHelper.h"
+#include "recognition/DateReaderDetail.h"
 
 #include <QDebug>
 
+#include <random>
 #include <tuple>
 
 namespace {
@@ -164,6 +166,85 @@ const DateCase kDates[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, DateTable,
                          ::testing::Combine(::testing::ValuesIn(kUserLocales), ::testing::ValuesIn(kDates)));
+
+// Texts of digits and separators take a shortcut through the reader. On every such
+// text, under each kind of locale, it must give what the general reader gives and
+// leave the same confirmed order.
+TEST_F(DateHelperTest, ShortcutAgreesWithGeneralReader)
+{
+    std::mt19937 random(20250615);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    static const char *const separators[] = {"/", "/", "-", ".", "'", " ", "/ ", "' ", " - ", ":", "//", ""};
+    static const char *const tails[] = {"", "", "", "T10:22:00", " 9:30", "T10:22:00.000[-5:EST]", " ", "\t"};
+    static const char *const formats[] = {"", "m/d/y", "d/m/y", "y/m/d", "D/M/Y", "x"};
+    static const char alphabet[] = "0123456789012345678913/-.' :T\t";
+
+    for (UserLocale locale : kUserLocales) {
+        PinLocale(LocaleOf(locale));
+        int dates = 0;
+        const int runs = 6000;
+        for (int i = 0; i < runs; ++i) {
+            QString text;
+            if (pick(3) != 0) {
+                // Two or three fields, mostly of the sizes dates have, between
+                // separators that are mostly the same.
+                const int fields = 2 + pick(2);
+                const char *separator = separators[pick(std::size(separators))];
+                if (pick(8) == 0)
+                    text += QLatin1Char(' ');
+                for (int f = 0; f < fields; ++f) {
+                    if (f > 0) {
+                        if (pick(4) == 0)
+                            separator = separators[pick(std::size(separators))];
+                        text += QLatin1String(separator);
+                    }
+                    switch (pick(8)) {
+                    case 0:
+                    case 1:
+                        text += QString::number(1990 + pick(60));
+                        break;
+                    case 2:
+                        text += QString::number(pick(100)).rightJustified(pick(2) + 1, QLatin1Char('0'));
+                        break;
+                    case 3:
+                        for (int k = 1 + pick(8); k > 0; --k)
+                            text += QLatin1Char(char('0' + pick(10)));
+                        break;
+                    default:
+                        text += QString::number(1 + pick(pick(2) ? 12 : 31))
+                                    .rightJustified(pick(3), QLatin1Char('0'));
+                        break;
+                    }
+                }
+                text += QLatin1String(tails[pick(std::size(tails))]);
+            } else {
+                const int length = pick(15);
+                for (int k = 0; k < length; ++k)
+                    text += QLatin1Char(alphabet[pick(sizeof(alphabet) - 1)]);
+            }
+            const QString format = QLatin1String(formats[pick(std::size(formats))]);
+            const int yearToUse = pick(4) == 0 ? 0 : 1990 + pick(40);
+
+            TDateHelper::SetConfirmedDateFormat(QStringLiteral("?"));
+            TDateTime fast = -1;
+            const bool fastOk = TDateHelper::ConvertDate(text, fast, format, yearToUse);
+            const QString fastConfirmed = TDateHelper::ConfirmedDateFormat();
+
+            TDateHelper::SetConfirmedDateFormat(QStringLiteral("?"));
+            TDateTime general = -1;
+            const bool generalOk = RecognitionDetail::ConvertDateGeneral(text, general, format, yearToUse);
+            const QString generalConfirmed = TDateHelper::ConfirmedDateFormat();
+
+            ASSERT_EQ(fastOk, generalOk) << "«" << qPrintable(text) << "» with «" << qPrintable(format)
+                                         << "» under " << NameOf(locale);
+            ASSERT_EQ(fast, general) << "«" << qPrintable(text) << "» with «" << qPrintable(format) << "»";
+            ASSERT_EQ(fastConfirmed, generalConfirmed) << "«" << qPrintable(text) << "»";
+            dates += fastOk ? 1 : 0;
+        }
+        // Enough of the texts are dates for the comparison to cover the whole way.
+        EXPECT_GT(dates, runs / 10) << NameOf(locale);
+    }
+}
 
 TEST_F(DateHelperTest, AmbiguousDatesConfirmNothing)
 {
