@@ -322,6 +322,17 @@ TEST_F(OfxReaderTest, SubstringRuleForInvestmentAggregates)
     EXPECT_EQ(r.items[1]->Amount(), 20.0);
 }
 
+TEST_F(OfxReaderTest, TransactionListOutsideAStatementOpensABankStatement)
+{
+    const Received r = ParseText("<OFX><BANKTRANLIST><STMTTRN><TRNAMT>-3<NAME>Kiosk</STMTTRN>"
+                                 "<BANKTRANLIST><STMTTRN><TRNAMT>4</STMTRS>");
+    ASSERT_EQ(r.items.size(), 2u);
+    // Inside the statement a second list is nothing new.
+    EXPECT_EQ(r.items[0]->Account(), r.items[1]->Account());
+    EXPECT_EQ(r.items[0]->AccountType(), atBank);
+    EXPECT_EQ(r.items[0]->AccountRawType(), QStringLiteral("Bank"));
+}
+
 TEST_F(OfxReaderTest, TextsWithoutStatementsGiveNothing)
 {
     const std::string_view texts[] = {
