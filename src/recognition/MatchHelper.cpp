@@ -38,7 +38,11 @@ bool IsDroppedFromText(char16_t c)
 
 } // namespace
 
-QString RecognitionText::NormaliseMatchText(const QString &s)
+namespace {
+
+// The general form, for texts with characters beyond ASCII (whose case folding
+// Qt knows best).
+QString NormaliseMatchTextGeneral(const QString &s)
 {
     QString t;
     t.reserve(s.size());
@@ -52,6 +56,55 @@ QString RecognitionText::NormaliseMatchText(const QString &s)
         t.replace(paymentS, QStringLiteral("payment_s"), Qt::CaseInsensitive);
     t.remove(QLatin1Char(' '));
     return RecognitionText::UpperCase(t);
+}
+
+bool IsPaymentS(const char16_t *p)
+{
+    static constexpr char16_t kWord[] = u"payment s";
+    for (int k = 0; k < 9; ++k) {
+        char16_t c = p[k];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
+        if (c != kWord[k])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString RecognitionText::NormaliseMatchText(const QString &s)
+{
+    // Payees and memos are matched several times per transaction: plain ASCII
+    // text takes one pass with the same result as the general form.
+    const qsizetype n = s.size();
+    const char16_t *src = reinterpret_cast<const char16_t *>(s.constData());
+    qsizetype kept = 0;
+    QString t(n, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(t.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c >= 0x80)
+            return NormaliseMatchTextGeneral(s);
+        if (!IsDroppedFromText(c))
+            d[kept++] = c;
+    }
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < kept;) {
+        if (i + 9 <= kept && (d[i] == u'p' || d[i] == u'P') && IsPaymentS(d + i)) {
+            for (char16_t c : u"PAYMENT_S")
+                if (c)
+                    d[out++] = c;
+            i += 9;
+            continue;
+        }
+        const char16_t c = d[i++];
+        if (c == u' ')
+            continue;
+        d[out++] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    }
+    t.truncate(out);
+    return t;
 }
 
 namespace {
@@ -128,13 +181,22 @@ QStringList NormaliseKeywordList(const QString &list)
 // user input.
 const QStringList &KeywordsOf(const QString &list)
 {
+    // Callers pass the same list object again and again: a held copy of the last
+    // one keeps its buffer alive, so an equal data pointer means the same text.
+    thread_local QString lastList;
+    thread_local const QStringList *lastKeywords = nullptr;
+    if (lastKeywords && list.constData() == lastList.constData() && list.size() == lastList.size())
+        return *lastKeywords;
     thread_local QHash<QString, QStringList> cache;
     auto it = cache.constFind(list);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() >= 256)
-        cache.clear();
-    return *cache.insert(list, NormaliseKeywordList(list));
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 256)
+            cache.clear();
+        it = cache.insert(list, NormaliseKeywordList(list));
+    }
+    lastList = list;
+    lastKeywords = &*it;
+    return *it;
 }
 
 } // namespace
