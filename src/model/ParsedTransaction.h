@@ -66,8 +66,6 @@ private:                                                                        
 struct TParsedTransactionCold
 {
     qint32 FId{};
-    TDateTime FSettleDate{};
-    TDateTime FTradeDate{};
     qint32 FTransactionType{};
     qint32 FCategory{};
     QString FRawClass{};
@@ -121,8 +119,8 @@ public:
     // Also sets InitiatedDate while it is 0, and widens the account's dates.
     void SetDate(TDateTime value);
 
-    VANTOREL_COLD_PROPERTY(TDateTime, SettleDate)
-    VANTOREL_COLD_PROPERTY(TDateTime, TradeDate)
+    VANTOREL_PROPERTY(TDateTime, SettleDate)
+    VANTOREL_PROPERTY(TDateTime, TradeDate)
     VANTOREL_PROPERTY(TDateTime, InitiatedDate)
     VANTOREL_COLD_PROPERTY(qint32, TransactionType)
 public:
