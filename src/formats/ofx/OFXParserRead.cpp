@@ -1,6 +1,7 @@
 #include "formats/ofx/OFXParser.h"
 
 #include "platform/Locale.h"
+#include "platform/StringPool.h"
 #include "platform/TextCodec.h"
 #include "recognition/AmountHelper.h"
 
@@ -267,34 +268,6 @@ QString FileNamePart(const QString &path)
     const qsizetype cut = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1);
 }
-
-// A QString over a view for calls that take const QString & and keep nothing.
-QString Borrow(QStringView v)
-{
-    return QString::fromRawData(v.data(), v.size());
-}
-
-// Transaction types, payees and memos repeat all through a statement: equal
-// short values share one string instead of each taking an allocation of its own.
-// A direct-mapped cache, so its size stays fixed whatever the file.
-class TStringPool
-{
-public:
-    QString Get(QStringView v)
-    {
-        if (v.size() > kMaxLength)
-            return v.toString();
-        QString &slot = FSlots[qHash(v) & (kSlots - 1)];
-        if (slot != v)
-            slot = v.toString();
-        return slot;
-    }
-
-private:
-    static constexpr qsizetype kMaxLength = 64;
-    static constexpr size_t kSlots = 2048;
-    QString FSlots[kSlots];
-};
 
 // NAME and MEMO: banks escape "&" there even in SGML files.
 QString DecodeAmp(QStringView v, TStringPool &pool)
@@ -800,7 +773,7 @@ void OfxReader::CompleteTransaction()
     if (FValues[fOptBuyType].Present())
         T->SetOptionBuyType(FValues[fOptBuyType].String());
     if (FValues[fAmount].Present()) {
-        const double v = ParseAmount(Borrow(FValues[fAmount].View()));
+        const double v = ParseAmount(BorrowString(FValues[fAmount].View()));
         if (v > 0)
             T->SetAmountIn(v);
         else
@@ -823,15 +796,15 @@ void OfxReader::CompleteTransaction()
         T->SetSecurityType(FValues[fUniqueIdType].String());
     }
     if (FValues[fUnitPrice].Present())
-        T->SetPrice(ParseAmount(Borrow(FValues[fUnitPrice].View())));
+        T->SetPrice(ParseAmount(BorrowString(FValues[fUnitPrice].View())));
     if (FValues[fCommission].Present())
-        T->SetCommission(ParseAmount(Borrow(FValues[fCommission].View())));
+        T->SetCommission(ParseAmount(BorrowString(FValues[fCommission].View())));
     if (FValues[fUnits].Present())
-        T->SetQuantity(ParseAmount(Borrow(FValues[fUnits].View())));
+        T->SetQuantity(ParseAmount(BorrowString(FValues[fUnits].View())));
     if (FValues[fFees].Present())
-        T->SetFees(ParseAmount(Borrow(FValues[fFees].View())));
+        T->SetFees(ParseAmount(BorrowString(FValues[fFees].View())));
     if (FValues[fMarkup].Present())
-        T->SetMarkup(ParseAmount(Borrow(FValues[fMarkup].View())));
+        T->SetMarkup(ParseAmount(BorrowString(FValues[fMarkup].View())));
     ++FCount;
     T->SetRow(FCount);
     FAccount->AddTransaction(T);

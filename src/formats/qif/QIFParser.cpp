@@ -1,6 +1,7 @@
 #include "formats/qif/QIFParser.h"
 
 #include "platform/Clock.h"
+#include "platform/StringPool.h"
 #include "platform/TextCodec.h"
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
@@ -55,34 +56,6 @@ bool SameText(QStringView a, QLatin1StringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
-
-// A QString over a view for calls that take const QString & and keep nothing.
-QString Borrow(QStringView v)
-{
-    return QString::fromRawData(v.data(), v.size());
-}
-
-// Payees, categories, dates and flags repeat all through a statement: equal short
-// values share one string instead of each taking an allocation of its own. A
-// direct-mapped cache, so its size stays fixed whatever the file.
-class TStringPool
-{
-public:
-    QString Get(QStringView v)
-    {
-        if (v.size() > kMaxLength)
-            return v.toString();
-        QString &slot = FSlots[qHash(v) & (kSlots - 1)];
-        if (slot != v)
-            slot = v.toString();
-        return slot;
-    }
-
-private:
-    static constexpr qsizetype kMaxLength = 64;
-    static constexpr size_t kSlots = 2048;
-    QString FSlots[kSlots];
-};
 
 // Dates repeat as much: each distinct date text is converted once per file. A
 // conversion may confirm a date order; a repeated text confirms it again, so the
@@ -585,7 +558,7 @@ void QifReader::ApplyTransactionField(const TagView &tv)
             break;
         [[fallthrough]];
     case u'T': {
-        const double v = ParseAmount(Borrow(tv.Value));
+        const double v = ParseAmount(BorrowString(tv.Value));
         if (v > 0) {
             T->SetAmountIn(v);
             T->SetAmountOut(0);
@@ -614,13 +587,13 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         T->SetSecurityName(tv.Value.toString());
         break;
     case u'I':
-        T->SetPrice(ParseAmount(Borrow(tv.Value)));
+        T->SetPrice(ParseAmount(BorrowString(tv.Value)));
         break;
     case u'Q':
-        T->SetQuantity(ParseAmount(Borrow(tv.Value)));
+        T->SetQuantity(ParseAmount(BorrowString(tv.Value)));
         break;
     case u'O':
-        T->SetCommission(ParseAmount(Borrow(tv.Value)));
+        T->SetCommission(ParseAmount(BorrowString(tv.Value)));
         break;
     case u'S':
         // A second category starts the next part: "S", "E" and "$" may come in any order.
@@ -635,7 +608,7 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         FPart->SetMemo(FPool.Get(tv.Value));
         break;
     case u'$': {
-        const double v = ParseAmount(Borrow(tv.Value));
+        const double v = ParseAmount(BorrowString(tv.Value));
         if (FPart)
             FPart->SetSplitAmount(v);
         else if (T->Amount() == 0)
