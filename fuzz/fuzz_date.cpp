@@ -1,8 +1,12 @@
-// Any text: ConvertDate never crashes, and its answer keeps its promises (false
-// means the zero date; a date it gives carries 13:00).
+// Any text: ConvertDate never crashes, its answer keeps its promises (false means
+// the zero date; a date it gives carries 13:00), and its shortcut for numeric texts
+// answers as the general reader does, leaving the same confirmed order.
 #include "platform/DateTime.h"
+#include "platform/Locale.h"
 #include "recognition/DateHelper.h"
+#include "recognition/DateReaderDetail.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cmath>
@@ -19,8 +23,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int yearToUse = (data[0] & 0x80) ? 0 : 1990 + (data[0] & 0x3F);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
+    // The user locale decides the separator list and the month names: month-first
+    // with "/", day-first with ".", year-first with "-".
+    static const LocaleInfo::Facts locales[] = {
+        LocaleInfo::FactsOf(QLocale(QLocale::English, QLocale::UnitedStates)),
+        LocaleInfo::FactsOf(QLocale(QLocale::German, QLocale::Germany)),
+        LocaleInfo::FactsOf(QLocale(QLocale::Swedish, QLocale::Sweden)),
+    };
+    static int pinned = -1;
+    const int locale = (data[0] >> 2) % 3;
+    if (locale != pinned) {
+        LocaleInfo::SetOverride(locales[locale]);
+        TDateHelper::ResetState();
+        pinned = locale;
+    }
+
+    TDateHelper::SetConfirmedDateFormat(QStringLiteral("?"));
     TDateTime d = -1;
     const bool ok = TDateHelper::ConvertDate(text, d, format, yearToUse);
+    const QString confirmed = TDateHelper::ConfirmedDateFormat();
+
+    TDateHelper::SetConfirmedDateFormat(QStringLiteral("?"));
+    TDateTime general = -1;
+    const bool generalOk = RecognitionDetail::ConvertDateGeneral(text, general, format, yearToUse);
+    if (ok != generalOk || d != general || confirmed != TDateHelper::ConfirmedDateFormat())
+        std::abort();
     if (!ok && d != 0)
         std::abort();
     if (ok && d > 0) {
