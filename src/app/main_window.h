@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IMainWindowUI.h"
+#include "formats/ofx/OFXParser.h"
 #include "model/ParsedTransaction.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,8 +44,9 @@ public:
 
 private:
     friend class TfmMain;
-    mutable QStringList FCells;
-    mutable bool FCellsValid = false;
+    // Null until asked for; a row is refilled by dropping them, never by
+    // changing them, so copies of a row may share them.
+    mutable std::shared_ptr<const QStringList> FCells;
 };
 
 struct TListView
@@ -157,7 +160,7 @@ public:
     // --- saving (main_window_saving.cpp) ---
     void btSaveClick();
     bool SaveOFXFile(const QString &aFileName);
-    void PrepareOFXAccountType(QStringList &OFXLines, const TAccountTypeSet &ATypes);
+    void PrepareOFXAccountType(TOFXParser::TOFXText &OFXText, const TAccountTypeSet &ATypes);
     QList<TParsedTransaction *> PrepareTransactionList() const;
     bool NeedsReverse() const;
     // btSaveClick's hand-over of the output settings to the writer.
@@ -273,6 +276,8 @@ private:
     IMainWindowUI &FUI;
     int FSortColumn = -1;
     bool FDateOrderChosen = false;
+    // Whether LoadFile keeps the lines of the file for the raw view.
+    bool FKeepFileSource = true;
     int FProgressTicks = 0;
     QString FProgressStep;
     class TOFXOutput;

@@ -126,6 +126,7 @@ bool TfmMain::LoadFromCommandLine()
     ApplyOverrides(cl.Overrides);
     ClearListView();
     ApplyChosenDateOrder();
+    FKeepFileSource = !isCommandLineQuiet();
     for (const QString &input : std::as_const(inputs)) {
         if (!IsSupportedInput(input)) {
             FUI.CommandLineNote(
@@ -141,6 +142,7 @@ bool TfmMain::LoadFromCommandLine()
         if (transactions.size() == before)
             FUI.CommandLineNote(QStringLiteral("no transactions found in %1").arg(input));
     }
+    FKeepFileSource = true;
     FUI.EndProgress();
 
     if (cl.ListOnly)

@@ -39,7 +39,10 @@ bool TfmMain::LoadFile(const QString &aFileName)
     if (!lines)
         return false;
 
-    meFileSource = *lines;
+    // The raw view shows the file as read; a conversion without a window has
+    // none, and the lines of a large file weigh as much as its transactions.
+    if (FKeepFileSource)
+        meFileSource = *lines;
 
     FProgressStep = QStringLiteral("Reading ") + QFileInfo(aFileName).fileName();
     FProgressTicks = 0;

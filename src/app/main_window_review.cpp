@@ -150,8 +150,7 @@ void TfmMain::FillTransactionListItem(TListRow &row)
     // Mapping starts from the payee as read, so a rule removed since the last
     // fill no longer applies.
     row.Data->SetMappedPayee(MapPayee(row.Data->Payee(), PayeeMapping));
-    row.FCellsValid = false;
-    row.FCells.clear();
+    row.FCells.reset();
 }
 
 QStringList TfmMain::PrepareTransactionView(const TParsedTransaction *T, bool IncludeRowNumber) const
@@ -162,11 +161,10 @@ QStringList TfmMain::PrepareTransactionView(const TParsedTransaction *T, bool In
 
 const QStringList &TfmMain::Cells(const TListRow &row) const
 {
-    if (!row.FCellsValid) {
-        row.FCells = row.Data ? PrepareTransactionView(row.Data, true) : QStringList();
-        row.FCellsValid = true;
-    }
-    return row.FCells;
+    if (!row.FCells)
+        row.FCells = std::make_shared<const QStringList>(row.Data ? PrepareTransactionView(row.Data, true)
+                                                                  : QStringList());
+    return *row.FCells;
 }
 
 int TfmMain::lvImportItemCompare(int column, const TListRow &row1, const TListRow &row2) const

@@ -10,9 +10,10 @@
 
 namespace {
 
-// Lines are encoded and written in pieces of about this many, so that a million
-// transactions never sit in memory as fifteen million lines.
-constexpr qsizetype kLinesPerPiece = 16384;
+// The document is encoded and written in pieces of about this many characters
+// (a few thousand transactions), so that a large conversion never holds its
+// whole output in memory.
+constexpr qsizetype kCharsPerPiece = 1 << 19;
 constexpr qsizetype kProgressEvery = 65536;
 
 TAccountTypeSet TypeSet(std::initializer_list<int> codes)
@@ -66,26 +67,29 @@ public:
         FOk = FFile.open(QIODevice::WriteOnly);
     }
 
-    // Encodes and writes the lines, each followed by CR LF, and empties the list.
-    void Drain(QStringList &lines)
+    // Encodes and writes the text and empties it.
+    void Drain(TOFXParser::TOFXText &text)
     {
-        if (FOk && !lines.isEmpty()) {
-            QString text = lines.join(QStringLiteral("\r\n"));
-            text += QStringLiteral("\r\n");
-            QByteArray bytes;
-            if (QtPrivate::isAscii(QStringView(text))) {
+        if (FOk && !text.IsEmpty()) {
+            const QStringView chars(text.Text);
+            if (QtPrivate::isAscii(chars)) {
                 // Every code page we write agrees with ASCII, and the writer
                 // reduces most text to ASCII anyway: no converter is needed.
+                FBytes.resize(0);
                 if (FByteOrderMark && FFirst)
-                    bytes = TextCodec::Encode(QStringView(), FCodePage, true);
-                bytes += text.toLatin1();
+                    FBytes = TextCodec::Encode(QStringView(), FCodePage, true);
+                const qsizetype start = FBytes.size();
+                FBytes.resize(start + chars.size());
+                char *out = FBytes.data() + start;
+                for (const QChar c : chars)
+                    *out++ = static_cast<char>(c.unicode());
             } else {
-                bytes = TextCodec::Encode(text, FCodePage, FByteOrderMark && FFirst);
+                FBytes = TextCodec::Encode(chars, FCodePage, FByteOrderMark && FFirst);
             }
             FFirst = false;
-            FOk = FFile.write(bytes) == bytes.size();
+            FOk = FFile.write(FBytes) == FBytes.size();
         }
-        lines.clear();
+        text.Clear();
     }
 
     // Replaces the target with the written file; an existing file is untouched
@@ -107,6 +111,8 @@ private:
     bool FByteOrderMark;
     bool FFirst = true;
     bool FOk = false;
+    // The bytes of the last piece, kept for the next one.
+    QByteArray FBytes;
 };
 
 QList<TParsedTransaction *> TfmMain::PrepareTransactionList() const
@@ -198,13 +204,14 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
         FOutput = &output;
         FProgressStep = QStringLiteral("Writing ") + QFileInfo(aFileName).fileName();
         FProgressTicks = 0;
-        QStringList lines;
-        TOFXParser::AddOFXHeader(lines, edINTUBID);
-        PrepareOFXAccountType(lines, BankTypes());
-        PrepareOFXAccountType(lines, TypeSet({atCreditCard}));
-        PrepareOFXAccountType(lines, TypeSet({atInvestment}));
-        TOFXParser::AddOFXFooter(lines);
-        output.Drain(lines);
+        TOFXParser::TOFXText text;
+        text.Text.reserve(kCharsPerPiece + kCharsPerPiece / 8);
+        TOFXParser::AddOFXHeader(text, edINTUBID);
+        PrepareOFXAccountType(text, BankTypes());
+        PrepareOFXAccountType(text, TypeSet({atCreditCard}));
+        PrepareOFXAccountType(text, TypeSet({atInvestment}));
+        TOFXParser::AddOFXFooter(text);
+        output.Drain(text);
         FOutput = nullptr;
         FUI.EndProgress();
         saved = output.Commit();
@@ -214,7 +221,7 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
     return saved;
 }
 
-void TfmMain::PrepareOFXAccountType(QStringList &OFXLines, const TAccountTypeSet &ATypes)
+void TfmMain::PrepareOFXAccountType(TOFXParser::TOFXText &OFXText, const TAccountTypeSet &ATypes)
 {
     const std::uint8_t defaultType = TParsedAccount::GetAccountType(cbOFXAccountType);
     // One target wants every transaction in a statement of its own.
@@ -234,29 +241,29 @@ void TfmMain::PrepareOFXAccountType(QStringList &OFXLines, const TAccountTypeSet
         if (!ATypes.test(t))
             continue;
         if (!started) {
-            TOFXParser::AddAccountTypeHeader(OFXLines, A);
+            TOFXParser::AddAccountTypeHeader(OFXText, A);
             started = true;
             investment = t == atInvestment;
         }
         if (A != current || blockPerTransaction) {
             if (blockOpen)
-                TOFXParser::AddAccountFooter(OFXLines, current);
-            TOFXParser::AddAccountHeader(OFXLines, A);
+                TOFXParser::AddAccountFooter(OFXText, current);
+            TOFXParser::AddAccountHeader(OFXText, A);
             current = A;
             blockOpen = true;
         }
-        TOFXParser::AddTransaction(OFXLines, T);
+        TOFXParser::AddTransaction(OFXText, T);
 
-        if (FOutput && OFXLines.size() >= kLinesPerPiece)
-            FOutput->Drain(OFXLines);
+        if (FOutput && OFXText.Text.size() >= kCharsPerPiece)
+            FOutput->Drain(OFXText);
         if (++FProgressTicks % kProgressEvery == 0)
             FUI.ShowProgress(FProgressStep, FProgressTicks);
     }
     if (blockOpen)
-        TOFXParser::AddAccountFooter(OFXLines, current);
+        TOFXParser::AddAccountFooter(OFXText, current);
     if (started) {
-        TOFXParser::AddAccountTypeFooter(OFXLines, current);
+        TOFXParser::AddAccountTypeFooter(OFXText, current);
         if (investment)
-            TOFXParser::OFXSecurities(OFXLines, QList<TSecurity *>());
+            TOFXParser::OFXSecurities(OFXText, QList<TSecurity *>());
     }
 }

@@ -218,7 +218,7 @@ void TParsedAccount::Compact() const
         TParsedTransaction *T = FSlots[i];
         if (!T)
             continue;
-        T->FAccountSlot = out;
+        T->FAccountSlot = static_cast<qint32>(out);
         FSlots[out++] = T;
     }
     FSlots.resize(out);
@@ -257,7 +257,7 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
     if (T->FAccount)
         T->FAccount->RemoveTransaction(T);
     T->FAccount = this;
-    T->FAccountSlot = FSlots.size();
+    T->FAccountSlot = static_cast<qint32>(FSlots.size());
     FSlots.append(T);
     UpdateMinMaxDateForTransaction(T);
 }

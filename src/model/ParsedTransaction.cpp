@@ -83,14 +83,37 @@ void TParsedTransaction::SetRawCategory(const QString &value)
     FRawCategory = value;
     const qsizetype slash = value.indexOf(QLatin1Char('/'));
     if (slash < 0) {
-        FRawJustCategory = value;
-        FRawTag.clear();
+        // Most categories have no tag: nothing to keep apart.
+        FCategoryParts = false;
+        if (FCold) {
+            FCold->FRawJustCategory.clear();
+            FCold->FRawTag.clear();
+        }
     } else {
-        FRawJustCategory = value.left(slash);
-        FRawTag = value.mid(slash);
+        TParsedTransactionCold &cold = MutableCold();
+        cold.FRawJustCategory = value.left(slash);
+        cold.FRawTag = value.mid(slash);
+        FCategoryParts = true;
     }
     FCategoryGiven = true;
     SetTouched();
+}
+
+void TParsedTransaction::SetRawTag(const QString &value)
+{
+    TParsedTransactionCold &cold = MutableCold();
+    if (!FCategoryParts) {
+        cold.FRawJustCategory = FRawCategory;
+        FCategoryParts = true;
+    }
+    cold.FRawTag = value;
+    SetTouched();
+}
+
+const QList<TParsedTransaction *> &TParsedTransaction::Split() const
+{
+    static const QList<TParsedTransaction *> none;
+    return FSplit ? *FSplit : none;
 }
 
 void TParsedTransaction::SetMemo(const QString &value)
@@ -128,7 +151,7 @@ double TParsedTransaction::SplitAmount() const
     if (FSplitParent)
         return 0;
     if (FSplitPart)
-        return ColdPart().FSplitAmount;
+        return FSplitAmount;
     return Amount();
 }
 
@@ -193,9 +216,10 @@ qint32 TParsedTransaction::AddSplitTransaction(TParsedTransaction *T)
         return -1;
     FSplitParent = true;
     T->FSplitPart = true;
-    auto &split = MutableCold().FSplit;
-    split.append(T);
-    return static_cast<qint32>(split.size() - 1);
+    if (!FSplit)
+        FSplit = std::make_unique<QList<TParsedTransaction *>>();
+    FSplit->append(T);
+    return static_cast<qint32>(FSplit->size() - 1);
 }
 
 double TParsedTransaction::GetSplitAmounts(int part) const
@@ -258,9 +282,12 @@ void CollapseDoubleBlanks(QString &s)
 void TParsedTransaction::EnhanceMemo()
 {
     const QString &labels = GenericPayeeLabels();
-    if (TMatchHelper::Match(FPayee, labels, true, true)) {
+    // A payee that is a label also starts with it (no label is empty): most
+    // payees start with none, and are looked at once.
+    const bool startsWithLabel = TMatchHelper::Match(FPayee, labels, false, true);
+    if (startsWithLabel && TMatchHelper::Match(FPayee, labels, true, true)) {
         FPayee = FMemo;
-    } else if (TMatchHelper::Match(FPayee, labels, false, true) && !FMemo.isEmpty() && FPayee != FMemo) {
+    } else if (startsWithLabel && !FMemo.isEmpty() && FPayee != FMemo) {
         const QString old = FPayee;
         FPayee = FMemo;
         FMemo = FMemo + QLatin1Char(' ') + old;

@@ -94,8 +94,10 @@ struct TParsedTransactionCold
     QString FInvItem{};
     QString FRawInvestmentAction;
     double FPrice = 0;
-    double FSplitAmount = 0;
-    QList<TParsedTransaction *> FSplit;
+    // The parts of a category with a "/" (or a tag set on its own); without
+    // one the category is the whole of RawCategory and the tag is empty.
+    QString FRawJustCategory;
+    QString FRawTag;
 };
 
 // One transaction, or one part of a split transaction.
@@ -111,7 +113,12 @@ public:
     TParsedTransaction &operator=(const TParsedTransaction &) = delete;
 
     // Fields in record order. Those no reader or writer assigns still exist.
-    VANTOREL_PROPERTY(qint32, Row)
+    qint32 Row() const { return FRow; }
+    void SetRow(qint32 value)
+    {
+        FRow = value;
+        SetTouched();
+    }
     VANTOREL_COLD_PROPERTY(qint32, Id)
     VANTOREL_PROPERTY(QString, RawDate)
 public:
@@ -139,13 +146,12 @@ public:
     VANTOREL_COLD_PROPERTY(QString, ParentClass)
     VANTOREL_COLD_PROPERTY(QString, IIFType)
 public:
-    const QString &RawJustCategory() const { return FRawJustCategory; }
-    const QString &RawTag() const { return FRawTag; }
-    void SetRawTag(const QString &value)
+    const QString &RawJustCategory() const
     {
-        FRawTag = value;
-        SetTouched();
+        return FCategoryParts ? ColdPart().FRawJustCategory : FRawCategory;
     }
+    const QString &RawTag() const { return ColdPart().FRawTag; }
+    void SetRawTag(const QString &value);
     const QString &Memo() const { return FMemo; }
     void SetMemo(const QString &value);
     const QString &Payee() const { return FPayee; }
@@ -199,7 +205,7 @@ public:
     void SetNotTouched() { FTouched = false; }
 
     // The parts of a split transaction in reading order; not owned.
-    const QList<TParsedTransaction *> &Split() const { return ColdPart().FSplit; }
+    const QList<TParsedTransaction *> &Split() const;
     bool SplitPart() const { return FSplitPart; }
     void SetSplitPart(bool value)
     {
@@ -216,7 +222,7 @@ public:
     double SplitAmount() const;
     void SetSplitAmount(double value)
     {
-        MutableCold().FSplitAmount = value;
+        FSplitAmount = value;
         SetTouched();
     }
 
@@ -243,7 +249,7 @@ public:
     void SetAmount(double value);
     QString Description() const { return FPayee.isEmpty() ? FMemo : FPayee; }
     QString Notes() const;
-    QString ClassTag() const { return RawClass().isEmpty() ? FRawTag : RawClass(); }
+    QString ClassTag() const { return RawClass().isEmpty() ? RawTag() : RawClass(); }
 
     QString AccountName() const;
     QString AccountID() const;
@@ -287,24 +293,31 @@ private:
     TDateTime FDate = 0;
     double FAmountIn = 0;
     double FAmountOut = 0;
+    // Split parts (a tenth of the transactions of many files) need only these
+    // of the rarely used fields, so they stay here rather than in the cold block.
+    double FSplitAmount = 0;
     QString FRawCategory;
-    QString FRawJustCategory;
-    QString FRawTag;
     QString FMemo;
     QString FPayee;
     TParsedAccount *FAccount = nullptr;
     double FBalance = 0;
+    // Only split transactions have parts.
+    std::unique_ptr<QList<TParsedTransaction *>> FSplit;
+    std::unique_ptr<TParsedTransactionCold> FCold;
+
+    // The small fields together, so that a transaction fits in 320 bytes.
+    qint32 FRow = 0;
+    // Position in the account's slot list, for removal in constant time.
+    qint32 FAccountSlot = -1;
     bool FTouched = false;
     bool FSplitPart = false;
     bool FSplitParent = false;
     bool FCategoryGiven = false;
     bool FMemoGiven = false;
     bool FAmountGiven = false;
+    // RawJustCategory lives in the cold block, apart from RawCategory.
+    bool FCategoryParts = false;
 
-    // Position in the account's slot list, for removal in constant time.
-    qsizetype FAccountSlot = -1;
-
-    std::unique_ptr<TParsedTransactionCold> FCold;
     const TParsedTransactionCold &ColdPart() const;
     TParsedTransactionCold &MutableCold();
 };

@@ -63,6 +63,8 @@ TEST_F(CommandLineTest, ConvertsTheExistingInputsInArgumentOrder)
     EXPECT_TRUE(UI.SaveShown.empty());
     const QByteArray written = ReadAll(out);
     EXPECT_LT(written.indexOf("<NAME>INTEREST"), written.indexOf("<NAME>FUEL STATION"));
+    // No window, no raw view: the lines of the inputs are not kept.
+    EXPECT_TRUE(fm.meFileSource.isEmpty());
 }
 
 TEST_F(CommandLineTest, WithoutAnOutputTheLastExistingInputOnlyFillsTheBox)

@@ -60,6 +60,9 @@ TEST_F(LoadingTest, BrowseLoadsEveryChosenFileInOrderAndSkipsOthers)
         EXPECT_EQ(fm.lvImport.Items[i].Data->Row(), static_cast<int>(i + 1));
     }
     EXPECT_EQ(UI.EventsProcessed - eventsBefore, 3);
+    // The raw view shows the last file loaded, line by line.
+    ASSERT_FALSE(fm.meFileSource.isEmpty());
+    EXPECT_TRUE(fm.meFileSource.first().startsWith(u"OFXHEADER"));
 }
 
 TEST_F(LoadingTest, CancelledBrowseKeepsTheWorkbench)

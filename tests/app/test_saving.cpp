@@ -1,5 +1,7 @@
 #include "WorkbenchFixture.h"
 
+#include "platform/TextCodec.h"
+
 #include <QRegularExpression>
 
 using namespace DateTimeUtil;
@@ -170,6 +172,45 @@ TEST_F(SavingTest, TheChosenEncodingDecidesTheBytes)
         EXPECT_TRUE(out.startsWith(c.start));
         EXPECT_TRUE(out.contains(c.payee + "\r\n"));
         EXPECT_TRUE(out.endsWith("</OFX>\r\n"));
+        FForm.reset();
+        TAccountRegistry::DestroyAll();
+    }
+}
+
+// A large conversion is encoded and written in pieces: whatever their number,
+// the file holds the writer's lines, each ended by CR LF, in the chosen
+// encoding, with one byte-order mark at most.
+TEST_F(SavingTest, ALargeConversionIsTheWritersLinesInTheChosenEncoding)
+{
+    constexpr int kCount = 8000;
+    for (const char *encoding : {"Western", "Unicode", "Japanese"}) {
+        SCOPED_TRACE(encoding);
+        TfmMain &fm = Form();
+        TParsedAccount *bank = Account(QStringLiteral("1"), atBank);
+        for (int i = 0; i < kCount; ++i) {
+            // Text the code page must convert only near the end, in a later piece.
+            const QString payee = i == kCount - 2 ? QStringLiteral("\u65e5\u672c Caf\u00e9")
+                                                  : QStringLiteral("Payee %1").arg(i);
+            TParsedTransaction *T = AddTransaction(fm, bank, payee, -1 - i % 97, Day(2024, 1, 1 + i / 300));
+            // The bank's own references, so that writing again gives the same ids.
+            T->SetReference(QString::number(i));
+        }
+        fm.UpdateTransactionsView();
+        fm.cbOFXEncodingIndex = TfmMain::IndexOfItem(TfmMain::EncodingItems(), QLatin1String(encoding));
+        const QByteArray out = Convert(fm);
+        EXPECT_GT(out.size(), 1 << 20);
+
+        QStringList lines;
+        TOFXParser::AddOFXHeader(lines, fm.edINTUBID);
+        TOFXParser::AddAccountTypeHeader(lines, bank);
+        TOFXParser::AddAccountHeader(lines, bank);
+        for (TParsedTransaction *T : std::as_const(fm.transactions))
+            TOFXParser::AddTransaction(lines, T);
+        TOFXParser::AddAccountFooter(lines, bank);
+        TOFXParser::AddAccountTypeFooter(lines, bank);
+        TOFXParser::AddOFXFooter(lines);
+        EXPECT_TRUE(out == TextCodec::EncodeLines(lines, fm.cbOFXEncodingText()));
+        EXPECT_EQ(out.count("\xEF\xBB\xBF"), encoding == QByteArray("Unicode") ? 1 : 0);
         FForm.reset();
         TAccountRegistry::DestroyAll();
     }

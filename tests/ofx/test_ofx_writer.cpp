@@ -811,6 +811,31 @@ TEST_F(WriterTest, TimeStampedReferencesCountUpAcrossDocuments)
     EXPECT_EQ(TOFXParser::GetReferenceCounter(), 4u);
 }
 
+// Transactions of one day are written one after the other: a date written once
+// must not come back in the form or the offset of another profile or document.
+TEST_F(WriterTest, TheSameDateFollowsTheProfileAndTheDocument)
+{
+    TParsedAccount *a = Account(atBank);
+    QStringList doc;
+    TOFXParser::AddOFXHeader(doc, QString());
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<DTPOSTED>"), "20210302130000.000[-5]");
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<DTPOSTED>"), "20210302130000.000[-5]");
+    TOFXParser::SetOFXVersion(TOFXParser::ofxPeachTree);
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<DTPOSTED>"), "20210302");
+    TOFXParser::SetOFXVersion(TOFXParser::ofxRegular);
+    TOFXParser::AddOFXFooter(doc);
+    Clock::SetUtcOffsetMinutes(120);
+    TOFXParser::AddOFXHeader(doc, QString());
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"))), "<DTPOSTED>"), "20210302130000.000[2]");
+    // No date is the moment of writing, whenever that is.
+    Clock::SetNow(kNow + EncodeTime(0, 0, 7));
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"), QString(), 0)), "<DTPOSTED>"),
+              "20210310120007.000[2]");
+    Clock::SetNow(kNow + EncodeTime(0, 0, 9));
+    EXPECT_EQ(Value(Write(Transaction(a, -1, QStringLiteral("A"), QString(), 0)), "<DTPOSTED>"),
+              "20210310120009.000[2]");
+}
+
 TEST_F(WriterTest, DominioContabilNumbersByDateAndRow)
 {
     TOFXParser::SetOFXVersion(TOFXParser::ofxDominioContabil);

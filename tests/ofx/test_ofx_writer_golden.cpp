@@ -47,6 +47,18 @@ TEST_P(WriterGoldenTest, MatchesTheReviewedDocument)
     EXPECT_EQ(lines.size(), golden.size()) << p.file;
 }
 
+// The text a conversion encodes is the same document, each line ended by CR LF.
+TEST_P(WriterGoldenTest, TheTextFormIsTheDocumentWithCRLF)
+{
+    const WriterGolden::Profile &p = GetParam();
+    const TOFXParser::TOFXText text = WriterGolden::DocumentAs<TOFXParser::TOFXText>(p);
+    QFile file(GoldenPath(p.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << GoldenPath(p.file).toStdString();
+    const QString golden = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(golden.endsWith(u'\n'));
+    EXPECT_EQ(text.Text, QString(golden).replace(QLatin1Char('\n'), QLatin1String("\r\n"))) << p.file;
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, WriterGoldenTest, ::testing::ValuesIn(WriterGolden::kProfiles),
                          [](const auto &info) { return std::string(info.param.file); });
 

@@ -144,7 +144,8 @@ inline void ApplyProfile(const Profile &p)
 
 // One pass over the rows: the message set opens at the first matching row and a
 // statement whenever the account changes.
-inline void Pass(QStringList &lines, const QList<TParsedTransaction *> &rows, std::uint8_t type)
+// Lines is a QStringList or a TOFXParser::TOFXText: the writer has both forms.
+template <typename Lines> void Pass(Lines &lines, const QList<TParsedTransaction *> &rows, std::uint8_t type)
 {
     TParsedAccount *current = nullptr;
     for (TParsedTransaction *t : rows) {
@@ -171,13 +172,13 @@ inline void Pass(QStringList &lines, const QList<TParsedTransaction *> &rows, st
 
 // The whole document for a profile, with the clock at 10 March 2021 12:00:00
 // and the offset at UTC-5.
-inline QStringList Document(const Profile &p)
+template <typename Lines> Lines DocumentAs(const Profile &p)
 {
     Clock::SetNow(DateTimeUtil::EncodeDate(2021, 3, 10) + DateTimeUtil::EncodeTime(12, 0));
     Clock::SetUtcOffsetMinutes(-300);
     ApplyProfile(p);
     const QList<TParsedTransaction *> rows = MakeAccounts();
-    QStringList lines;
+    Lines lines;
     TOFXParser::AddOFXHeader(lines, QStringLiteral("3000"));
     Pass(lines, rows, atBank);
     Pass(lines, rows, atCreditCard);
@@ -185,6 +186,11 @@ inline QStringList Document(const Profile &p)
     TOFXParser::AddOFXFooter(lines);
     TAccountRegistry::DestroyAll();
     return lines;
+}
+
+inline QStringList Document(const Profile &p)
+{
+    return DocumentAs<QStringList>(p);
 }
 
 } // namespace WriterGolden

@@ -104,16 +104,36 @@ public:
     // The profile whose recorded index is the stored target profile, or -1.
     static int CurrentProfile();
 
+    // The lines of a document being written, in one text: each line is followed
+    // by CR LF, as in the file. Clear keeps the memory for the next piece.
+    struct TOFXText
+    {
+        QString Text;
+        void Clear() { Text.resize(0); }
+        bool IsEmpty() const { return Text.isEmpty(); }
+    };
+
+    // Every operation that writes lines has two forms: one appends to a list of
+    // lines, the other to a TOFXText, the document as one text (what a conversion
+    // uses: a million transactions never become fifteen million strings). Both
+    // give the same lines.
     static void AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value, bool CloseThisTag);
+    static void AddOFXTag(TOFXText &OFXText, const QString &OFXTag, const QString &value, bool CloseThisTag);
     // INTUBID is accepted and not written. Also starts a new document: repeated
     // deterministic references are counted per document, and until AddOFXFooter
     // the time-zone suffix and time-stamped references use the moment it began.
     static void AddOFXHeader(QStringList &OFXLines, const QString &INTUBID);
+    static void AddOFXHeader(TOFXText &OFXText, const QString &INTUBID);
     static void AddAccountTypeHeader(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountTypeHeader(TOFXText &OFXText, const TParsedAccount *A);
     static void AddAccountTypeFooter(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountTypeFooter(TOFXText &OFXText, const TParsedAccount *A);
     static void AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountHeader(TOFXText &OFXText, const TParsedAccount *A);
     static void AddAccountFooter(QStringList &OFXLines, const TParsedAccount *A);
+    static void AddAccountFooter(TOFXText &OFXText, const TParsedAccount *A);
     static void AddOFXFooter(QStringList &OFXLines);
+    static void AddOFXFooter(TOFXText &OFXText);
 
     static QString OFXDateToStr(TDateTime d, const QString &ADateFormat);
     static QString OFXDateToStrShort(TDateTime d);
@@ -123,10 +143,13 @@ public:
     static QString FormatAmount(double value);
 
     static void AddTransaction(QStringList &OFXLines, TParsedTransaction *T);
+    static void AddTransaction(TOFXText &OFXText, TParsedTransaction *T);
     static void TransactionItemToOFX(QStringList &OFXLines, const QString &OFXType, const QString &OFXValue);
+    static void TransactionItemToOFX(TOFXText &OFXText, const QString &OFXType, const QString &OFXValue);
     static QString GetInvestmentAction(const QString &RawAction);
     // Null entries are skipped.
     static void OFXSecurities(QStringList &OFXLines, const QList<TSecurity *> &LSecurities);
+    static void OFXSecurities(TOFXText &OFXText, const QList<TSecurity *> &LSecurities);
 
     // Every writer setting, the recorded profile indexes, the reference counter
     // and the per-document reference memory back to their initial state (tests).

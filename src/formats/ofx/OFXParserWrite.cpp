@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -89,13 +90,29 @@ struct TWriterState
 
     // Time-stamped references made during the run.
     quint64 referenceCounter = 0;
-    // Deterministic references already written in the current document, with
-    // how often each was generated.
-    QHash<QString, int> deterministicSeen;
+    // Deterministic references already written in the current document (by the
+    // hash that is their text), with how often each was generated.
+    QHash<quint32, int> deterministicSeen;
     // The time-zone hours and the moment the document being written began,
     // from its header to its footer.
     std::optional<int> documentOffsetHours;
     std::optional<TDateTime> documentStart;
+
+    // Derived from the settings when they are set: asked for on every transaction.
+    bool western = true;
+    std::uint8_t defaultAccountTypeCode = TParsedAccount::GetAccountType(QStringLiteral("CHECKING"));
+    // The text of the last date written in the document, and the document's
+    // time stamp of generated references with the moment it was made for.
+    struct
+    {
+        bool valid = false;
+        TDateTime date = 0;
+        int profile = 0;
+        int hours = 0;
+        QString text;
+    } dateCache;
+    std::optional<TDateTime> stampStart;
+    QString stamp;
 
     static std::array<int, TOFXParser::ofxProfileCount> InitialProfileIndexes()
     {
@@ -141,19 +158,50 @@ QString LeftChars(const QString &s, qsizetype n)
     return s.left(n);
 }
 
+const QLatin1String kLineEnd("\r\n");
+
+// A line of fixed text.
+void Line(QString &out, QLatin1String text)
+{
+    out += text;
+    out += kLineEnd;
+}
+
+void OpenLine(QString &out, const char *tag)
+{
+    out += QLatin1Char('<');
+    out += QLatin1String(tag);
+    out += QLatin1Char('>');
+    out += kLineEnd;
+}
+
+void CloseLine(QString &out, const char *tag)
+{
+    out += QLatin1String("</");
+    out += QLatin1String(tag);
+    out += QLatin1Char('>');
+    out += kLineEnd;
+}
+
 // Element values of an SGML document: line breaks and other controls would split
 // or corrupt the line, and a bare "&", "<" or ">" would be read as markup.
-QString EscapeValue(const QString &value)
+bool NeedsEscape(QStringView value)
 {
-    const bool clean = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+    for (const QChar c : value) {
         const char16_t u = c.unicode();
-        return u < 32 || u == '&' || u == '<' || u == '>';
-    });
-    if (clean)
-        return value;
-    QString out;
-    out.reserve(value.size() + 8);
-    for (QChar c : value) {
+        if (u < 32 || u == '&' || u == '<' || u == '>')
+            return true;
+    }
+    return false;
+}
+
+void AppendEscaped(QString &out, QStringView value)
+{
+    if (!NeedsEscape(value)) {
+        out += value;
+        return;
+    }
+    for (const QChar c : value) {
         switch (c.unicode()) {
         case '&':
             out += QLatin1String("&amp;");
@@ -168,7 +216,52 @@ QString EscapeValue(const QString &value)
             out += c.unicode() < 32 ? QChar(u' ') : c;
         }
     }
-    return out;
+}
+
+// The end of an element's line: its end tag when asked for or when every tag is
+// closed. tag includes its angle brackets.
+template <typename Tag> void EndElement(QString &out, Tag tag, bool close)
+{
+    if (close || State().closeAllTags) {
+        out += QLatin1String("</");
+        out += tag.mid(1);
+    }
+    out += kLineEnd;
+}
+
+// "<TAG>value" with the value trimmed and escaped; nothing for an empty value.
+template <typename Tag> void Element(QString &out, Tag tag, QStringView value, bool close)
+{
+    const QStringView v = value.trimmed();
+    if (v.isEmpty())
+        return;
+    out += tag;
+    AppendEscaped(out, v);
+    EndElement(out, tag, close);
+}
+
+// An element whose value the writer made itself: never empty, no space at
+// either end, nothing to escape.
+void PlainElement(QString &out, QLatin1String tag, QLatin1String value)
+{
+    out += tag;
+    out += value;
+    EndElement(out, tag, false);
+}
+
+// A transaction's element: the value trimmed and without angle brackets (what
+// is left of a tag in a bank's text), then written as Element does.
+template <typename Tag> void Item(QString &out, Tag tag, QStringView value)
+{
+    const QStringView v = value.trimmed();
+    if (v.contains(u'<') || v.contains(u'>')) {
+        QString s = v.toString();
+        s.remove(QLatin1Char('>'));
+        s.remove(QLatin1Char('<'));
+        Element(out, tag, s, false);
+        return;
+    }
+    Element(out, tag, v, false);
 }
 
 // The whole hours of the local offset from UTC now, toward zero, within the
@@ -194,9 +287,46 @@ void AppendNumber(QString &out, int v, int width)
         out += QLatin1Char(buf[--len]);
 }
 
+void AppendUnsigned(QString &out, quint64 v)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out += QLatin1String(buf, static_cast<qsizetype>(res.ptr - buf));
+}
+
+// The date patterns the writer itself uses, written digit by digit; any other
+// pattern is interpreted.
+enum class TDateShape
+{
+    Pattern,
+    Day,          // yyyyMMDD
+    Seconds,      // YYYYMMDDHHNNSS
+    SecondsZeros, // yyyyMMDDHHNNSS".000"
+    Millis,       // YYYYMMDDHHNNSSZZZ
+};
+
+const QString kDayPattern = QStringLiteral("yyyyMMDD");
+const QString kSecondsPattern = QStringLiteral("YYYYMMDDHHNNSS");
+const QString kMillisPattern = QStringLiteral("YYYYMMDDHHNNSSZZZ");
+
+TDateShape ShapeOf(const QString &pattern)
+{
+    if (pattern == kDayPattern || pattern == u"YYYYMMDD")
+        return TDateShape::Day;
+    if (pattern == kSecondsPattern)
+        return TDateShape::Seconds;
+    if (pattern == kDefaultDateFormat)
+        return TDateShape::SecondsZeros;
+    if (pattern == kMillisPattern)
+        return TDateShape::Millis;
+    return TDateShape::Pattern;
+}
+
 // Delphi-style date pattern: yyyy/yy, mm/m (minutes right after an hour token),
 // dd/d, hh/h, nn/n, ss/s, zzz/z, quoted literals; letters are matched in any case.
-bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out)
+// shape, when not Pattern, is what pattern says.
+bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out,
+                       TDateShape shape = TDateShape::Pattern)
 {
     // Days from 30 December 1899 to 1 January 0001 and to 1 January 10000.
     if (!std::isfinite(d) || d < -693593.0 || d >= 2958466.0)
@@ -207,6 +337,25 @@ bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out)
         return false;
 
     out.clear();
+    if (shape == TDateShape::Pattern)
+        shape = ShapeOf(pattern);
+    if (shape != TDateShape::Pattern) {
+        out.reserve(24);
+        AppendNumber(out, date.year(), 4);
+        AppendNumber(out, date.month(), 2);
+        AppendNumber(out, date.day(), 2);
+        if (shape == TDateShape::Day)
+            return true;
+        AppendNumber(out, time.hour(), 2);
+        AppendNumber(out, time.minute(), 2);
+        AppendNumber(out, time.second(), 2);
+        if (shape == TDateShape::SecondsZeros)
+            out += QLatin1String(".000");
+        else if (shape == TDateShape::Millis)
+            AppendNumber(out, time.msec(), 3);
+        return true;
+    }
+
     out.reserve(pattern.size() + 4);
     bool afterHour = false;
     const qsizetype n = pattern.size();
@@ -262,6 +411,34 @@ bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out)
     return true;
 }
 
+// A date of the document being written (OFXDateToStr with the default pattern).
+// Statements list their transactions by date, so the text of the previous
+// date is usually the one asked for again.
+const QString &DocumentDateText(TDateTime d)
+{
+    auto &st = State();
+    auto &cache = st.dateCache;
+    // "No date" and dates outside the years 1 to 9999 are written as the moment
+    // they are written, which is never the same twice.
+    const bool cacheable =
+        st.documentOffsetHours && d != 0 && std::isfinite(d) && d >= -693593.0 && d < 2958466.0;
+    if (!cacheable) {
+        cache.valid = false;
+        cache.text = TOFXParser::OFXDateToStr(d, QString());
+        return cache.text;
+    }
+    const int profile = TOFXParser::CurrentProfile();
+    if (!cache.valid || cache.date != d || cache.profile != profile ||
+        cache.hours != *st.documentOffsetHours) {
+        cache.text = TOFXParser::OFXDateToStr(d, QString());
+        cache.date = d;
+        cache.profile = profile;
+        cache.hours = *st.documentOffsetHours;
+        cache.valid = true;
+    }
+    return cache.text;
+}
+
 // Account type code for the writer: the account's own, or the one the default
 // account type text names.
 std::uint8_t TypeCode(const TParsedAccount *A)
@@ -269,7 +446,7 @@ std::uint8_t TypeCode(const TParsedAccount *A)
     const std::uint8_t own = A ? A->AccountType : std::uint8_t(atUndetermined);
     if (own != atUndetermined)
         return own;
-    return TParsedAccount::GetAccountType(State().defaultAccountType);
+    return State().defaultAccountTypeCode;
 }
 
 struct TAccountKind
@@ -290,44 +467,150 @@ TAccountKind KindOf(std::uint8_t t)
     return {"BANKMSGSRSV1", "STMTTRNRS", "STMTRS", "BANKACCTFROM", "BANKTRANLIST"};
 }
 
-QString Open(const char *tag)
+void AddStatus(QString &out)
 {
-    return QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>');
-}
-
-QString Close(const char *tag)
-{
-    return QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>');
-}
-
-void AddStatus(QStringList &OFXLines)
-{
-    OFXLines << QStringLiteral("<STATUS>");
-    TOFXParser::AddOFXTag(OFXLines, QStringLiteral("<CODE>"), QStringLiteral("0"), false);
-    TOFXParser::AddOFXTag(OFXLines, QStringLiteral("<SEVERITY>"), QStringLiteral("INFO"), false);
+    Line(out, QLatin1String("<STATUS>"));
+    PlainElement(out, QLatin1String("<CODE>"), QLatin1String("0"));
+    PlainElement(out, QLatin1String("<SEVERITY>"), QLatin1String("INFO"));
     if (!IsProfile(TOFXParser::ofxDominioContabil))
-        TOFXParser::AddOFXTag(OFXLines, QStringLiteral("<MESSAGE>"), QStringLiteral("OK"), false);
-    OFXLines << QStringLiteral("</STATUS>");
+        PlainElement(out, QLatin1String("<MESSAGE>"), QLatin1String("OK"));
+    Line(out, QLatin1String("</STATUS>"));
 }
 
 // "<br>" left over from web exports, in any letter case, and the angle brackets
 // that would otherwise open a tag.
 QString CleanText(QString s)
 {
+    if (!s.contains(QLatin1Char('<')) && !s.contains(QLatin1Char('>')))
+        return s;
     s.remove(QLatin1String("<br>"), Qt::CaseInsensitive);
     s.remove(QLatin1Char('>'));
     s.remove(QLatin1Char('<'));
     return s;
 }
 
-quint32 Fnv1a(const QByteArray &bytes)
+// FNV-1a over bytes, continuing from h.
+constexpr quint32 kFnvStart = 2166136261u;
+
+quint32 Fnv1a(quint32 h, const char *bytes, qsizetype size)
 {
-    quint32 h = 2166136261u;
-    for (char c : bytes) {
-        h ^= static_cast<quint8>(c);
+    for (qsizetype i = 0; i < size; ++i) {
+        h ^= static_cast<quint8>(bytes[i]);
         h *= 16777619u;
     }
     return h;
+}
+
+// FNV-1a of the UTF-8 bytes of text, continuing from h.
+quint32 Fnv1a(quint32 h, QStringView text)
+{
+    if (!QtPrivate::isAscii(text)) {
+        const QByteArray bytes = text.toUtf8();
+        return Fnv1a(h, bytes.constData(), bytes.size());
+    }
+    for (const QChar c : text) {
+        h ^= static_cast<quint8>(c.unicode());
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// The key of a deterministic reference: the hash of the UTF-8 text of date,
+// amount and the start of the name in upper case, one after the other.
+quint32 ReferenceHash(const QString &date, QLatin1String amount, const QString &name)
+{
+    quint32 h = Fnv1a(kFnvStart, date);
+    h = Fnv1a(h, amount.data(), amount.size());
+    return Fnv1a(h, LeftChars(name, 30).toUpper());
+}
+
+// An amount as FormatAmount writes it, into out (kAmountBufferSize bytes);
+// returns its length.
+constexpr std::size_t kAmountBufferSize = 420;
+
+std::size_t WriteAmount(double value, char *out)
+{
+    static constexpr char kZero[] = "0.00";
+    if (!std::isfinite(value)) {
+        std::memcpy(out, kZero, 4);
+        return 4;
+    }
+    // The shortest text that reads back as the same double is the amount as the
+    // user wrote it; rounding that text (half away from zero) makes 2.675 "2.68"
+    // where the binary value 2.67499999... would give "2.67".
+    char text[400];
+    const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (res.ec != std::errc()) {
+        std::memcpy(out, kZero, 4);
+        return 4;
+    }
+    const char *p = text;
+    const char *const end = res.ptr;
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    const char *const dot = std::find(p, end, '.');
+    const char *const fraction = dot < end ? dot + 1 : end;
+    const std::size_t fractionLength = static_cast<std::size_t>(end - fraction);
+
+    // The whole part and two decimals, after a spare place for a carry.
+    char digits[408];
+    std::size_t n = 0;
+    digits[n++] = '0';
+    for (const char *q = p; q < dot; ++q)
+        digits[n++] = *q;
+    digits[n++] = fractionLength > 0 ? fraction[0] : '0';
+    digits[n++] = fractionLength > 1 ? fraction[1] : '0';
+    if (fractionLength > 2 && fraction[2] >= '5') {
+        std::size_t i = n;
+        while (i > 0) {
+            --i;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+    }
+    if (std::all_of(digits, digits + n, [](char c) { return c == '0'; }))
+        negative = false;
+
+    std::size_t first = 0;
+    while (first < n - 2 && digits[first] == '0')
+        ++first;
+    std::size_t len = 0;
+    if (negative)
+        out[len++] = '-';
+    if (first == n - 2) {
+        out[len++] = '0';
+    } else {
+        std::memcpy(out + len, digits + first, n - 2 - first);
+        len += n - 2 - first;
+    }
+    out[len++] = '.';
+    out[len++] = digits[n - 2];
+    out[len++] = digits[n - 1];
+    return len;
+}
+
+// Writes one list of lines the way the text form does, then splits it.
+template <typename Write> void IntoLines(QStringList &lines, Write &&write)
+{
+    QString text;
+    write(text);
+    QStringView rest(text);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf(kLineEnd);
+        if (end < 0) {
+            lines << rest.toString();
+            break;
+        }
+        lines << rest.first(end).toString();
+        rest = rest.sliced(end + 2);
+    }
 }
 
 } // namespace
@@ -374,6 +657,7 @@ int TOFXParser::CurrentProfile()
 void TOFXParser::SetEncoding(const QString &encoding)
 {
     State().encoding = encoding;
+    State().western = encoding == QLatin1String("Western");
 }
 QString TOFXParser::GetEncoding()
 {
@@ -439,6 +723,7 @@ QString TOFXParser::GetDefaultAccountID()
 void TOFXParser::SetDefaultAccountType(const QString &s)
 {
     State().defaultAccountType = s;
+    State().defaultAccountTypeCode = TParsedAccount::GetAccountType(s);
 }
 QString TOFXParser::GetDefaultAccountType()
 {
@@ -562,69 +847,66 @@ void TOFXParser::ResetWriterSettings()
 
 // --- document, sign-on and account blocks ---
 
-void TOFXParser::AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value,
-                           bool CloseThisTag)
+namespace {
+
+void WriteOFXTag(QString &out, const QString &OFXTag, const QString &value, bool CloseThisTag)
 {
-    const QString v = value.trimmed();
-    if (v.isEmpty())
-        return;
-    QString line = OFXTag + EscapeValue(v);
-    if (CloseThisTag || State().closeAllTags)
-        line += QLatin1String("</") + OFXTag.mid(1);
-    OFXLines << line;
+    Element(out, QStringView(OFXTag), value, CloseThisTag);
 }
 
-void TOFXParser::AddOFXHeader(QStringList &OFXLines, const QString &INTUBID)
+void WriteOFXHeader(QString &out)
 {
-    Q_UNUSED(INTUBID);
-    State().deterministicSeen.clear();
-    State().documentOffsetHours = CurrentOffsetHours();
-    State().documentStart = Clock::Now();
+    auto &st = State();
+    st.deterministicSeen.clear();
+    st.documentOffsetHours = CurrentOffsetHours();
+    st.documentStart = Clock::Now();
 
-    OFXLines << QStringLiteral("OFXHEADER:100") << QStringLiteral("DATA:OFXSGML")
-             << QStringLiteral("VERSION:102") << QStringLiteral("SECURITY:NONE");
-    const QString &enc = State().encoding;
-    if (enc == QLatin1String("Japanese"))
-        OFXLines << QStringLiteral("ENCODING:USASCII") << QStringLiteral("CHARSET:932");
-    else if (enc == QLatin1String("Hebrew"))
-        OFXLines << QStringLiteral("ENCODING:USASCII") << QStringLiteral("CHARSET:1255");
-    else if (enc == QLatin1String("Unicode") || enc == QLatin1String("UTF8"))
-        OFXLines << QStringLiteral("ENCODING:UTF-8") << QStringLiteral("CHARSET:CSUNICODE");
-    else
-        OFXLines << QStringLiteral("ENCODING:USASCII") << QStringLiteral("CHARSET:1252");
-    OFXLines << QStringLiteral("COMPRESSION:NONE") << QStringLiteral("OLDFILEUID:NONE")
-             << QStringLiteral("NEWFILEUID:NONE") << QString();
+    Line(out, QLatin1String("OFXHEADER:100"));
+    Line(out, QLatin1String("DATA:OFXSGML"));
+    Line(out, QLatin1String("VERSION:102"));
+    Line(out, QLatin1String("SECURITY:NONE"));
+    const QString &enc = st.encoding;
+    if (enc == QLatin1String("Japanese")) {
+        Line(out, QLatin1String("ENCODING:USASCII"));
+        Line(out, QLatin1String("CHARSET:932"));
+    } else if (enc == QLatin1String("Hebrew")) {
+        Line(out, QLatin1String("ENCODING:USASCII"));
+        Line(out, QLatin1String("CHARSET:1255"));
+    } else if (enc == QLatin1String("Unicode") || enc == QLatin1String("UTF8")) {
+        Line(out, QLatin1String("ENCODING:UTF-8"));
+        Line(out, QLatin1String("CHARSET:CSUNICODE"));
+    } else {
+        Line(out, QLatin1String("ENCODING:USASCII"));
+        Line(out, QLatin1String("CHARSET:1252"));
+    }
+    Line(out, QLatin1String("COMPRESSION:NONE"));
+    Line(out, QLatin1String("OLDFILEUID:NONE"));
+    Line(out, QLatin1String("NEWFILEUID:NONE"));
+    out += kLineEnd;
 
-    OFXLines << QStringLiteral("<OFX>") << QStringLiteral("<SIGNONMSGSRSV1>") << QStringLiteral("<SONRS>");
-    AddStatus(OFXLines);
-    AddOFXTag(OFXLines, QStringLiteral("<DTSERVER>"), OFXDateToStr(*State().documentStart, QString()), false);
-    AddOFXTag(OFXLines, QStringLiteral("<LANGUAGE>"),
-              IsProfile(ofxDominioContabil) ? QStringLiteral("POR") : QStringLiteral("ENG"), false);
-    OFXLines << QStringLiteral("</SONRS>") << QStringLiteral("</SIGNONMSGSRSV1>");
+    Line(out, QLatin1String("<OFX>"));
+    Line(out, QLatin1String("<SIGNONMSGSRSV1>"));
+    Line(out, QLatin1String("<SONRS>"));
+    AddStatus(out);
+    Element(out, QLatin1String("<DTSERVER>"), TOFXParser::OFXDateToStr(*st.documentStart, QString()), false);
+    PlainElement(out, QLatin1String("<LANGUAGE>"),
+                 QLatin1String(IsProfile(TOFXParser::ofxDominioContabil) ? "POR" : "ENG"));
+    Line(out, QLatin1String("</SONRS>"));
+    Line(out, QLatin1String("</SIGNONMSGSRSV1>"));
 }
 
-void TOFXParser::AddAccountTypeHeader(QStringList &OFXLines, const TParsedAccount *A)
-{
-    OFXLines << Open(KindOf(TypeCode(A)).messageSet);
-}
-
-void TOFXParser::AddAccountTypeFooter(QStringList &OFXLines, const TParsedAccount *A)
-{
-    OFXLines << Close(KindOf(TypeCode(A)).messageSet);
-}
-
-void TOFXParser::AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A)
+void WriteAccountHeader(QString &out, const TParsedAccount *A)
 {
     const auto &st = State();
     const std::uint8_t t = TypeCode(A);
     const TAccountKind kind = KindOf(t);
 
-    OFXLines << Open(kind.response);
-    AddOFXTag(OFXLines, QStringLiteral("<TRNUID>"), QStringLiteral("0"), false);
-    AddStatus(OFXLines);
-    OFXLines << Open(kind.statement);
+    OpenLine(out, kind.response);
+    PlainElement(out, QLatin1String("<TRNUID>"), QLatin1String("0"));
+    AddStatus(out);
+    OpenLine(out, kind.statement);
     if (t == atInvestment)
-        AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(A ? A->MaxDate() : 0, QString()), false);
+        Element(out, QLatin1String("<DTASOF>"), DocumentDateText(A ? A->MaxDate() : 0), false);
 
     const QString accountCurrency = A ? A->Currency.trimmed() : QString();
     QString currency =
@@ -632,18 +914,18 @@ void TOFXParser::AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A
     // CURDEF is required in a statement; an emptied currency box must not drop it.
     if (currency.isEmpty())
         currency = QStringLiteral("USD");
-    AddOFXTag(OFXLines, QStringLiteral("<CURDEF>"), currency.toUpper(), false);
+    Element(out, QLatin1String("<CURDEF>"), currency.toUpper(), false);
 
-    OFXLines << Open(kind.accountFrom);
+    OpenLine(out, kind.accountFrom);
     if (t == atInvestment) {
-        AddOFXTag(OFXLines, QStringLiteral("<BROKERID>"), QStringLiteral("1"), false);
+        PlainElement(out, QLatin1String("<BROKERID>"), QLatin1String("1"));
     } else if (t != atCreditCard) {
         const QString sourceBank = A ? A->BankID.trimmed() : QString();
-        AddOFXTag(OFXLines, QStringLiteral("<BANKID>"),
-                  (!sourceBank.isEmpty() && st.keepAsInSource) ? sourceBank : st.defaultBankID.trimmed(),
-                  false);
+        Element(out, QLatin1String("<BANKID>"),
+                (!sourceBank.isEmpty() && st.keepAsInSource) ? sourceBank : st.defaultBankID.trimmed(),
+                false);
         if (!st.branchID.isEmpty())
-            AddOFXTag(OFXLines, QStringLiteral("<BRANCHID>"), st.branchID, false);
+            Element(out, QLatin1String("<BRANCHID>"), st.branchID, false);
     }
 
     QString accountID = A ? A->TargetAccountID.trimmed() : QString();
@@ -657,49 +939,125 @@ void TOFXParser::AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A
     // its required ACCTID.
     if (accountID.trimmed().isEmpty())
         accountID = QString(st.defaultAccountID).remove(QLatin1Char('-'));
-    AddOFXTag(OFXLines, QStringLiteral("<ACCTID>"), accountID, false);
+    Element(out, QLatin1String("<ACCTID>"), accountID, false);
 
     if (t != atCreditCard && t != atInvestment) {
-        QString type;
         if (t == atCreditLine)
-            type = QStringLiteral("CREDITLINE");
+            PlainElement(out, QLatin1String("<ACCTTYPE>"), QLatin1String("CREDITLINE"));
         else if (t == atSavings)
-            type = QStringLiteral("SAVINGS");
+            PlainElement(out, QLatin1String("<ACCTTYPE>"), QLatin1String("SAVINGS"));
         else if (t == atUndetermined)
-            type = st.defaultAccountType;
+            Element(out, QLatin1String("<ACCTTYPE>"), st.defaultAccountType, false);
         else
-            type = QStringLiteral("CHECKING");
-        AddOFXTag(OFXLines, QStringLiteral("<ACCTTYPE>"), type, false);
+            PlainElement(out, QLatin1String("<ACCTTYPE>"), QLatin1String("CHECKING"));
     }
-    OFXLines << Close(kind.accountFrom);
+    CloseLine(out, kind.accountFrom);
 
-    OFXLines << Open(kind.transactionList);
-    AddOFXTag(OFXLines, QStringLiteral("<DTSTART>"), OFXDateToStr(A ? A->MinDate() : 0, QString()), false);
-    AddOFXTag(OFXLines, QStringLiteral("<DTEND>"), OFXDateToStr(A ? A->MaxDate() : 0, QString()), false);
+    OpenLine(out, kind.transactionList);
+    Element(out, QLatin1String("<DTSTART>"), DocumentDateText(A ? A->MinDate() : 0), false);
+    Element(out, QLatin1String("<DTEND>"), DocumentDateText(A ? A->MaxDate() : 0), false);
 }
 
-void TOFXParser::AddAccountFooter(QStringList &OFXLines, const TParsedAccount *A)
+void WriteAccountFooter(QString &out, const TParsedAccount *A)
 {
     const auto &st = State();
     const std::uint8_t t = TypeCode(A);
     const TAccountKind kind = KindOf(t);
 
-    OFXLines << Close(kind.transactionList);
+    CloseLine(out, kind.transactionList);
     if (t != atInvestment) {
-        OFXLines << QStringLiteral("<LEDGERBAL>");
+        Line(out, QLatin1String("<LEDGERBAL>"));
         const double balance = (st.balanceSet && st.balance != 0) ? st.balance : (A ? A->Balance : 0.0);
-        AddOFXTag(OFXLines, QStringLiteral("<BALAMT>"), FormatAmount(balance), false);
-        AddOFXTag(OFXLines, QStringLiteral("<DTASOF>"), OFXDateToStr(A ? A->MaxDate() : 0, QString()), false);
-        OFXLines << QStringLiteral("</LEDGERBAL>");
+        char amount[kAmountBufferSize];
+        PlainElement(out, QLatin1String("<BALAMT>"),
+                     QLatin1String(amount, static_cast<qsizetype>(WriteAmount(balance, amount))));
+        Element(out, QLatin1String("<DTASOF>"), DocumentDateText(A ? A->MaxDate() : 0), false);
+        Line(out, QLatin1String("</LEDGERBAL>"));
     }
-    OFXLines << Close(kind.statement) << Close(kind.response);
+    CloseLine(out, kind.statement);
+    CloseLine(out, kind.response);
+}
+
+void WriteOFXFooter(QString &out)
+{
+    Line(out, QLatin1String("</OFX>"));
+    State().documentOffsetHours.reset();
+    State().documentStart.reset();
+}
+
+} // namespace
+
+void TOFXParser::AddOFXTag(QStringList &OFXLines, const QString &OFXTag, const QString &value,
+                           bool CloseThisTag)
+{
+    IntoLines(OFXLines, [&](QString &out) { WriteOFXTag(out, OFXTag, value, CloseThisTag); });
+}
+
+void TOFXParser::AddOFXTag(TOFXText &OFXText, const QString &OFXTag, const QString &value, bool CloseThisTag)
+{
+    WriteOFXTag(OFXText.Text, OFXTag, value, CloseThisTag);
+}
+
+void TOFXParser::AddOFXHeader(QStringList &OFXLines, const QString &INTUBID)
+{
+    Q_UNUSED(INTUBID);
+    IntoLines(OFXLines, [](QString &out) { WriteOFXHeader(out); });
+}
+
+void TOFXParser::AddOFXHeader(TOFXText &OFXText, const QString &INTUBID)
+{
+    Q_UNUSED(INTUBID);
+    WriteOFXHeader(OFXText.Text);
+}
+
+void TOFXParser::AddAccountTypeHeader(QStringList &OFXLines, const TParsedAccount *A)
+{
+    IntoLines(OFXLines, [A](QString &out) { OpenLine(out, KindOf(TypeCode(A)).messageSet); });
+}
+
+void TOFXParser::AddAccountTypeHeader(TOFXText &OFXText, const TParsedAccount *A)
+{
+    OpenLine(OFXText.Text, KindOf(TypeCode(A)).messageSet);
+}
+
+void TOFXParser::AddAccountTypeFooter(QStringList &OFXLines, const TParsedAccount *A)
+{
+    IntoLines(OFXLines, [A](QString &out) { CloseLine(out, KindOf(TypeCode(A)).messageSet); });
+}
+
+void TOFXParser::AddAccountTypeFooter(TOFXText &OFXText, const TParsedAccount *A)
+{
+    CloseLine(OFXText.Text, KindOf(TypeCode(A)).messageSet);
+}
+
+void TOFXParser::AddAccountHeader(QStringList &OFXLines, const TParsedAccount *A)
+{
+    IntoLines(OFXLines, [A](QString &out) { WriteAccountHeader(out, A); });
+}
+
+void TOFXParser::AddAccountHeader(TOFXText &OFXText, const TParsedAccount *A)
+{
+    WriteAccountHeader(OFXText.Text, A);
+}
+
+void TOFXParser::AddAccountFooter(QStringList &OFXLines, const TParsedAccount *A)
+{
+    IntoLines(OFXLines, [A](QString &out) { WriteAccountFooter(out, A); });
+}
+
+void TOFXParser::AddAccountFooter(TOFXText &OFXText, const TParsedAccount *A)
+{
+    WriteAccountFooter(OFXText.Text, A);
 }
 
 void TOFXParser::AddOFXFooter(QStringList &OFXLines)
 {
-    OFXLines << QStringLiteral("</OFX>");
-    State().documentOffsetHours.reset();
-    State().documentStart.reset();
+    IntoLines(OFXLines, [](QString &out) { WriteOFXFooter(out); });
+}
+
+void TOFXParser::AddOFXFooter(TOFXText &OFXText)
+{
+    WriteOFXFooter(OFXText.Text);
 }
 
 // --- dates, texts, numbers ---
@@ -707,11 +1065,20 @@ void TOFXParser::AddOFXFooter(QStringList &OFXLines)
 QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat)
 {
     const int profile = CurrentProfile();
-    QString format = ADateFormat.isEmpty() ? kDefaultDateFormat : ADateFormat;
-    if (profile == ofxPeachTree)
-        format = QStringLiteral("yyyyMMDD");
-    else if (profile == ofxMSMoney99 || profile == ofxDominioContabil)
-        format = QStringLiteral("YYYYMMDDHHNNSS");
+    QString format;
+    TDateShape shape = TDateShape::Pattern;
+    if (profile == ofxPeachTree) {
+        format = kDayPattern;
+        shape = TDateShape::Day;
+    } else if (profile == ofxMSMoney99 || profile == ofxDominioContabil) {
+        format = kSecondsPattern;
+        shape = TDateShape::Seconds;
+    } else if (ADateFormat.isEmpty()) {
+        format = kDefaultDateFormat;
+        shape = TDateShape::SecondsZeros;
+    } else {
+        format = ADateFormat;
+    }
 
     // A missing date is written as "now" for every profile: the day 30 December
     // 1899 would be imported as a real date.
@@ -719,8 +1086,8 @@ QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat)
         d = Clock::Now();
 
     QString text;
-    if (!FormatDatePattern(d, format, text))
-        FormatDatePattern(Clock::Now(), kDefaultDateFormat, text);
+    if (!FormatDatePattern(d, format, text, shape))
+        FormatDatePattern(Clock::Now(), kDefaultDateFormat, text, TDateShape::SecondsZeros);
 
     if (profile != ofxPeachTree && profile != ofxMSMoney99) {
         // Within a document every date carries the offset in effect when the
@@ -744,16 +1111,24 @@ QString TOFXParser::OFXDateToStrShort(TDateTime d)
 
 QString TOFXParser::NormalizeASCII(const QString &s)
 {
-    if (State().encoding != QLatin1String("Western"))
+    if (!State().western)
         return s;
 
+    // Most text is plain ASCII with no control character: nothing to change.
     bool ascii = true;
-    for (QChar c : s) {
-        if (c.unicode() >= 128) {
+    bool plain = true;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 128) {
             ascii = false;
+            plain = false;
             break;
         }
+        if (u < 32)
+            plain = false;
     }
+    if (plain)
+        return s;
     QString work = s;
     if (!ascii) {
         // Letters that carry no accent to drop but have a plain spelling, and
@@ -866,71 +1241,15 @@ QString TOFXParser::NormalizeASCII(const QString &s)
 
 QString TOFXParser::FormatAmount(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0.00");
-    // The shortest text that reads back as the same double is the amount as the
-    // user wrote it; rounding that text (half away from zero) makes 2.675 "2.68"
-    // where the binary value 2.67499999... would give "2.67".
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (res.ec != std::errc())
-        return QStringLiteral("0.00");
-    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    const std::size_t dot = text.find('.');
-    std::string digits(text.substr(0, dot));
-    std::string fraction = dot == std::string_view::npos ? std::string() : std::string(text.substr(dot + 1));
-    const bool roundUp = fraction.size() > 2 && fraction[2] >= '5';
-    fraction.resize(2, '0');
-    digits += fraction;
-    if (roundUp) {
-        std::size_t i = digits.size();
-        while (i > 0) {
-            --i;
-            if (digits[i] == '9') {
-                digits[i] = '0';
-            } else {
-                ++digits[i];
-                break;
-            }
-            if (i == 0)
-                digits.insert(digits.begin(), '1');
-        }
-    }
-    if (digits.find_first_not_of('0') == std::string::npos)
-        negative = false;
-    std::string whole = digits.substr(0, digits.size() - 2);
-    const std::size_t firstNonZero = whole.find_first_not_of('0');
-    whole = firstNonZero == std::string::npos ? std::string("0") : whole.substr(firstNonZero);
-    std::string result = (negative ? "-" : "") + whole + "." + digits.substr(digits.size() - 2);
-    return QString::fromLatin1(result.data(), static_cast<qsizetype>(result.size()));
+    char text[kAmountBufferSize];
+    return QString::fromLatin1(text, static_cast<qsizetype>(WriteAmount(value, text)));
 }
 
 // --- transactions and securities ---
 
-void TOFXParser::TransactionItemToOFX(QStringList &OFXLines, const QString &OFXType, const QString &OFXValue)
-{
-    QString v = OFXValue.trimmed();
-    v.remove(QLatin1Char('>'));
-    v.remove(QLatin1Char('<'));
-    AddOFXTag(OFXLines, OFXType, v, false);
-}
+namespace {
 
-QString TOFXParser::GetInvestmentAction(const QString &RawAction)
-{
-    const QString action = RawAction.toUpper().trimmed();
-    if (action.startsWith(QLatin1String("BUY")))
-        return QStringLiteral("BUY");
-    if (action.startsWith(QLatin1String("SELL")))
-        return QStringLiteral("SELL");
-    return action;
-}
-
-void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
+void WriteTransaction(QString &out, TParsedTransaction *T)
 {
     if (!T)
         return;
@@ -950,14 +1269,15 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
             // A part that is itself split reads as 0 here, so this never recurses
             // past one level.
             if (P->SplitAmount() != 0)
-                AddTransaction(OFXLines, P);
+                WriteTransaction(out, P);
         }
         return;
     }
 
-    const int profile = CurrentProfile();
+    const int profile = TOFXParser::CurrentProfile();
     const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-    const QString amountText = FormatAmount(amount);
+    char amountBuffer[kAmountBufferSize];
+    const QLatin1String amountText(amountBuffer, static_cast<qsizetype>(WriteAmount(amount, amountBuffer)));
 
     // The statement kind this transaction is written under: an undetermined
     // account follows the default account type, as its statement does.
@@ -967,8 +1287,8 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     // readers and is skipped by others.
     const bool investment = accountType == atInvestment;
     if (investment)
-        OFXLines << QStringLiteral("<INVBANKTRAN>");
-    OFXLines << QStringLiteral("<STMTTRN>");
+        Line(out, QLatin1String("<INVBANKTRAN>"));
+    Line(out, QLatin1String("<STMTTRN>"));
 
     // A credit card has no checks.
     bool isCheck = !T->CheckNum().isEmpty() && accountType != atCreditCard;
@@ -978,14 +1298,13 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
         isCheck = ok && number != 0;
     }
 
-    QString type;
+    const char *type = "CREDIT";
     if (amount <= 0)
-        type = (isCheck && profile != ofxXero) ? QStringLiteral("CHECK") : QStringLiteral("DEBIT");
-    else
-        type = QStringLiteral("CREDIT");
-    TransactionItemToOFX(OFXLines, QStringLiteral("<TRNTYPE>"), type);
-    AddOFXTag(OFXLines, QStringLiteral("<DTPOSTED>"), OFXDateToStr(T->Date(), QString()), false);
-    AddOFXTag(OFXLines, QStringLiteral("<TRNAMT>"), amountText, false);
+        type = (isCheck && profile != TOFXParser::ofxXero) ? "CHECK" : "DEBIT";
+    PlainElement(out, QLatin1String("<TRNTYPE>"), QLatin1String(type));
+    const QString &posted = DocumentDateText(T->Date());
+    Element(out, QLatin1String("<DTPOSTED>"), posted, false);
+    PlainElement(out, QLatin1String("<TRNAMT>"), amountText);
 
     QString name = CleanText(T->MappedPayee());
     QString memo = CleanText(T->Memo());
@@ -993,10 +1312,9 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     if (checkNum != T->CheckNum())
         T->SetCheckNum(checkNum);
 
-    const bool western = st.encoding == QLatin1String("Western");
-    if (western) {
-        name = NormalizeASCII(LeftChars(name, 255).trimmed());
-        memo = NormalizeASCII(LeftChars(memo, 255).trimmed());
+    if (st.western) {
+        name = TOFXParser::NormalizeASCII(LeftChars(name, 255).trimmed());
+        memo = TOFXParser::NormalizeASCII(LeftChars(memo, 255).trimmed());
     }
     if (st.switchPayeeDescription)
         std::swap(name, memo);
@@ -1015,70 +1333,147 @@ void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
     // Limits count characters as the importer reads them: the text is cut here,
     // before "&" becomes "&amp;". Transliteration may lengthen a text ("ß" to
     // "ss"), so it is cut again afterwards.
-    const qsizetype nameLimit = (IsQFXTarget(qfxYNAB) || profile == ofxYNAB) ? 255 : 32;
+    const qsizetype nameLimit = (IsQFXTarget(qfxYNAB) || profile == TOFXParser::ofxYNAB) ? 255 : 32;
     const qsizetype memoLimit = std::max(0, st.memoLimit);
-    name = LeftChars(NormalizeASCII(LeftChars(name, nameLimit).trimmed()), nameLimit).trimmed();
-    memo = LeftChars(NormalizeASCII(LeftChars(memo, memoLimit).trimmed()), memoLimit).trimmed();
+    name = LeftChars(TOFXParser::NormalizeASCII(LeftChars(name, nameLimit).trimmed()), nameLimit).trimmed();
+    memo = LeftChars(TOFXParser::NormalizeASCII(LeftChars(memo, memoLimit).trimmed()), memoLimit).trimmed();
 
-    memo = (memo + QLatin1Char(' ') + T->Reference2()).trimmed();
+    // memo is trimmed already: only a second reference changes it.
+    if (!T->Reference2().isEmpty())
+        memo = (memo + QLatin1Char(' ') + T->Reference2()).trimmed();
 
-    QString fitid;
     if (!T->Reference().isEmpty() && !st.generateUniqueReference) {
-        fitid = T->Reference();
+        Item(out, QLatin1String("<FITID>"), T->Reference());
     } else if (st.deterministicReference) {
-        const QString key = OFXDateToStr(T->Date(), QString()) + amountText + LeftChars(name, 30).toUpper();
-        fitid = QLatin1Char('R') + QString::number(Fnv1a(key.toUtf8()));
+        const quint32 hash = ReferenceHash(posted, amountText, name);
         // Importers keep one transaction per FITID, so a second transaction with
         // the same date, amount and name gets a numbered variant; the numbering
         // restarts with each document, so converting again gives the same ids.
-        const int seen = ++st.deterministicSeen[fitid];
-        if (seen > 1)
-            fitid += QLatin1Char('-') + QString::number(seen);
+        const int seen = ++st.deterministicSeen[hash];
+        const QLatin1String tag("<FITID>");
+        out += tag;
+        out += QLatin1Char('R');
+        AppendUnsigned(out, hash);
+        if (seen > 1) {
+            out += QLatin1Char('-');
+            AppendUnsigned(out, static_cast<quint64>(seen));
+        }
+        EndElement(out, tag, false);
     } else {
         // The moment the document began (reading the system clock costs more
-        // than the rest of a transaction); the counter keeps the ids apart.
-        QString stamp;
-        FormatDatePattern(st.documentStart ? *st.documentStart : Clock::Now(),
-                          QStringLiteral("YYYYMMDDHHNNSSZZZ"), stamp);
-        fitid = QLatin1Char('R') + stamp + QString::number(++st.referenceCounter);
+        // than the rest of a transaction), formatted once per document; the
+        // counter keeps the ids apart.
+        QString now;
+        const QString *stamp = &now;
+        if (st.documentStart) {
+            if (st.stampStart != st.documentStart) {
+                st.stamp.clear();
+                FormatDatePattern(*st.documentStart, kMillisPattern, st.stamp, TDateShape::Millis);
+                st.stampStart = st.documentStart;
+            }
+            stamp = &st.stamp;
+        } else {
+            FormatDatePattern(Clock::Now(), kMillisPattern, now, TDateShape::Millis);
+        }
+        const QLatin1String tag("<FITID>");
+        out += tag;
+        out += QLatin1Char('R');
+        out += *stamp;
+        AppendUnsigned(out, ++st.referenceCounter);
+        EndElement(out, tag, false);
     }
-    TransactionItemToOFX(OFXLines, QStringLiteral("<FITID>"), fitid);
 
-    if (profile == ofxDominioContabil) {
+    if (profile == TOFXParser::ofxDominioContabil) {
         QString day;
-        if (!FormatDatePattern(T->Date(), QStringLiteral("yyyyMMDD"), day))
-            FormatDatePattern(Clock::Now(), QStringLiteral("yyyyMMDD"), day);
-        TransactionItemToOFX(OFXLines, QStringLiteral("<CHECKNUM>"), day + QString::number(T->Row()));
+        if (!FormatDatePattern(T->Date(), kDayPattern, day, TDateShape::Day))
+            FormatDatePattern(Clock::Now(), kDayPattern, day, TDateShape::Day);
+        Item(out, QLatin1String("<CHECKNUM>"), day + QString::number(T->Row()));
     } else if (isCheck) {
-        TransactionItemToOFX(OFXLines, QStringLiteral("<CHECKNUM>"), LeftChars(checkNum, 12));
+        Item(out, QLatin1String("<CHECKNUM>"), LeftChars(checkNum, 12));
     }
 
-    if (!(profile == ofxDominioContabil && memo.startsWith(name)))
-        TransactionItemToOFX(OFXLines, QStringLiteral("<NAME>"), name);
-    TransactionItemToOFX(OFXLines, QStringLiteral("<MEMO>"), memo);
+    if (!(profile == TOFXParser::ofxDominioContabil && memo.startsWith(name)))
+        Item(out, QLatin1String("<NAME>"), name);
+    Item(out, QLatin1String("<MEMO>"), memo);
 
-    OFXLines << QStringLiteral("</STMTTRN>");
+    Line(out, QLatin1String("</STMTTRN>"));
     if (investment) {
-        AddOFXTag(OFXLines, QStringLiteral("<SUBACCTFUND>"), QStringLiteral("CASH"), false);
-        OFXLines << QStringLiteral("</INVBANKTRAN>");
+        PlainElement(out, QLatin1String("<SUBACCTFUND>"), QLatin1String("CASH"));
+        Line(out, QLatin1String("</INVBANKTRAN>"));
     }
+}
+
+void WriteSecurities(QString &out, const QList<TSecurity *> &LSecurities)
+{
+    Line(out, QLatin1String("<SECLISTMSGSRSV1>"));
+    Line(out, QLatin1String("<SECLIST>"));
+    for (const TSecurity *S : LSecurities) {
+        if (!S)
+            continue;
+        Line(out, QLatin1String("<MFINFO>"));
+        Line(out, QLatin1String("<SECINFO>"));
+        Line(out, QLatin1String("<SECID>"));
+        out += QLatin1String("<UNIQUEID>");
+        AppendEscaped(out, S->ID);
+        out += kLineEnd;
+        out += QLatin1String("<UNIQUEIDTYPE>");
+        AppendEscaped(out, S->TypeID);
+        out += kLineEnd;
+        Line(out, QLatin1String("</SECID>"));
+        out += QLatin1String("<SECNAME>");
+        AppendEscaped(out, LeftChars(S->Name, 255));
+        out += kLineEnd;
+        if (!S->Ticker.isEmpty()) {
+            out += QLatin1String("<TICKER>");
+            AppendEscaped(out, S->Ticker);
+            out += kLineEnd;
+        }
+        Line(out, QLatin1String("</SECINFO>"));
+        Line(out, QLatin1String("<MFTYPE>OTHER"));
+        Line(out, QLatin1String("</MFINFO>"));
+    }
+    Line(out, QLatin1String("</SECLIST>"));
+    Line(out, QLatin1String("</SECLISTMSGSRSV1>"));
+}
+
+} // namespace
+
+void TOFXParser::TransactionItemToOFX(QStringList &OFXLines, const QString &OFXType, const QString &OFXValue)
+{
+    IntoLines(OFXLines, [&](QString &out) { Item(out, QStringView(OFXType), OFXValue); });
+}
+
+void TOFXParser::TransactionItemToOFX(TOFXText &OFXText, const QString &OFXType, const QString &OFXValue)
+{
+    Item(OFXText.Text, QStringView(OFXType), OFXValue);
+}
+
+QString TOFXParser::GetInvestmentAction(const QString &RawAction)
+{
+    const QString action = RawAction.toUpper().trimmed();
+    if (action.startsWith(QLatin1String("BUY")))
+        return QStringLiteral("BUY");
+    if (action.startsWith(QLatin1String("SELL")))
+        return QStringLiteral("SELL");
+    return action;
+}
+
+void TOFXParser::AddTransaction(QStringList &OFXLines, TParsedTransaction *T)
+{
+    IntoLines(OFXLines, [T](QString &out) { WriteTransaction(out, T); });
+}
+
+void TOFXParser::AddTransaction(TOFXText &OFXText, TParsedTransaction *T)
+{
+    WriteTransaction(OFXText.Text, T);
 }
 
 void TOFXParser::OFXSecurities(QStringList &OFXLines, const QList<TSecurity *> &LSecurities)
 {
-    OFXLines << QStringLiteral("<SECLISTMSGSRSV1>") << QStringLiteral("<SECLIST>");
-    for (const TSecurity *S : LSecurities) {
-        if (!S)
-            continue;
-        OFXLines << QStringLiteral("<MFINFO>") << QStringLiteral("<SECINFO>") << QStringLiteral("<SECID>");
-        OFXLines << QLatin1String("<UNIQUEID>") + EscapeValue(S->ID);
-        OFXLines << QLatin1String("<UNIQUEIDTYPE>") + EscapeValue(S->TypeID);
-        OFXLines << QStringLiteral("</SECID>");
-        OFXLines << QLatin1String("<SECNAME>") + EscapeValue(LeftChars(S->Name, 255));
-        if (!S->Ticker.isEmpty())
-            OFXLines << QLatin1String("<TICKER>") + EscapeValue(S->Ticker);
-        OFXLines << QStringLiteral("</SECINFO>") << QStringLiteral("<MFTYPE>OTHER")
-                 << QStringLiteral("</MFINFO>");
-    }
-    OFXLines << QStringLiteral("</SECLIST>") << QStringLiteral("</SECLISTMSGSRSV1>");
+    IntoLines(OFXLines, [&](QString &out) { WriteSecurities(out, LSecurities); });
+}
+
+void TOFXParser::OFXSecurities(TOFXText &OFXText, const QList<TSecurity *> &LSecurities)
+{
+    WriteSecurities(OFXText.Text, LSecurities);
 }
