@@ -11,8 +11,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -44,19 +46,38 @@ QString InputFile(const QTemporaryDir &dir, Kind kind, int n, qint64 &size)
 }
 
 // Runs the program and returns its exit status; maxRssKb is its peak resident set.
-int RunConverter(const std::string &input, const std::string &output, long &maxRssKb)
+// A process started from this one inherits this one's peak as its own (Linux
+// keeps the larger of the two across exec, and the generated inputs make this
+// process large), so when /usr/bin/time is there it starts the program from its
+// own small process and reports the program's true peak.
+int RunConverter(const std::string &input, const std::string &output, const std::string &peakFile,
+                 long &maxRssKb)
 {
     const std::string exe = VANTOREL_BINARY;
-    char *argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>(input.c_str()),
-                    const_cast<char *>(output.c_str()), nullptr};
+    const bool timed = access("/usr/bin/time", X_OK) == 0;
+    std::vector<std::string> args;
+    if (timed)
+        args = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    args.insert(args.end(), {exe, input, output});
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return -1;
     maxRssKb = usage.ru_maxrss;
+    if (timed) {
+        QFile peak(QString::fromStdString(peakFile));
+        bool ok = false;
+        const long kb = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLong(&ok) : 0;
+        if (ok)
+            maxRssKb = kb;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -74,9 +95,10 @@ void Convert(benchmark::State &state, Kind kind)
     }
     const std::string in = input.toStdString();
     const std::string out = dir.filePath(QStringLiteral("out.ofx")).toStdString();
+    const std::string peak = dir.filePath(QStringLiteral("peak.txt")).toStdString();
     long maxRss = 0;
     for (auto _ : state) {
-        if (RunConverter(in, out, maxRss) != 0) {
+        if (RunConverter(in, out, peak, maxRss) != 0) {
             state.SkipWithError("the conversion failed");
             return;
         }
