@@ -45,13 +45,14 @@ QString InputFile(const QTemporaryDir &dir, Kind kind, int n, qint64 &size)
     return entry.first;
 }
 
-// Runs the program and returns its exit status; maxRssKb is its peak resident set.
+// Runs the program and returns its exit status; maxRssKb is its peak resident set
+// and cpuSeconds the processor time it used (user and system).
 // A process started from this one inherits this one's peak as its own (Linux
 // keeps the larger of the two across exec, and the generated inputs make this
 // process large), so when /usr/bin/time is there it starts the program from its
 // own small process and reports the program's true peak.
 int RunConverter(const std::string &input, const std::string &output, const std::string &peakFile,
-                 long &maxRssKb)
+                 long &maxRssKb, double &cpuSeconds)
 {
     const std::string exe = VANTOREL_BINARY;
     const bool timed = access("/usr/bin/time", X_OK) == 0;
@@ -71,6 +72,8 @@ int RunConverter(const std::string &input, const std::string &output, const std:
     if (wait4(pid, &status, 0, &usage) != pid)
         return -1;
     maxRssKb = usage.ru_maxrss;
+    cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (timed) {
         QFile peak(QString::fromStdString(peakFile));
         bool ok = false;
@@ -97,15 +100,20 @@ void Convert(benchmark::State &state, Kind kind)
     const std::string out = dir.filePath(QStringLiteral("out.ofx")).toStdString();
     const std::string peak = dir.filePath(QStringLiteral("peak.txt")).toStdString();
     long maxRss = 0;
+    double cpu = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
-        if (RunConverter(in, out, peak, maxRss) != 0) {
+        if (RunConverter(in, out, peak, maxRss, cpu) != 0) {
             state.SkipWithError("the conversion failed");
             return;
         }
+        cpuTotal += cpu;
     }
     const double written = static_cast<double>(QFile(QString::fromStdString(out)).size());
     state.SetItemsProcessed(state.iterations() * n);
     state.SetBytesProcessed(state.iterations() * size);
+    // The machine is shared: processor time says more than the wall clock.
+    state.counters["cpu_items_per_second"] = cpuTotal > 0 ? static_cast<double>(state.iterations()) * n / cpuTotal : 0;
     state.counters["peak_MB"] = maxRss / 1024.0;
     state.counters["input_MB"] = size / 1048576.0;
     state.counters["output_MB"] = written / 1048576.0;
