@@ -14,9 +14,9 @@
 #include <vector>
 
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -113,7 +113,8 @@ void Convert(benchmark::State &state, Kind kind)
     state.SetItemsProcessed(state.iterations() * n);
     state.SetBytesProcessed(state.iterations() * size);
     // The machine is shared: processor time says more than the wall clock.
-    state.counters["cpu_items_per_second"] = cpuTotal > 0 ? static_cast<double>(state.iterations()) * n / cpuTotal : 0;
+    state.counters["cpu_items_per_second"] =
+        cpuTotal > 0 ? static_cast<double>(state.iterations()) * n / cpuTotal : 0;
     state.counters["peak_MB"] = maxRss / 1024.0;
     state.counters["input_MB"] = size / 1048576.0;
     state.counters["output_MB"] = written / 1048576.0;
