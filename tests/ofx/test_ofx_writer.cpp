@@ -735,6 +735,27 @@ TEST_F(WriterTest, LengthLimitsCountCharactersAsTheImporterReadsThem)
     EXPECT_EQ(Value(lines, "<MEMO>"), "12345 REF2");
 }
 
+// A cut that ends on a blank leaves no blank behind, whether the text was plain
+// ASCII to begin with or became it.
+TEST_F(WriterTest, ACutNeverEndsInABlank)
+{
+    const QString cut = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+    const QString payees[] = {
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234 6789"),
+        QStringLiteral("  ABCDEFGHIJKLMNOPQRSTUVWXYZ01234 6789  "),
+        QStringLiteral("A<br>BCDEFGHIJKLMNOPQRSTUVWXYZ01234 6789"),
+        QString::fromUtf8("\u00c1BCDEFGHIJKLMNOPQRSTUVWXYZ01234 6789"),
+    };
+    for (const QString &payee : payees) {
+        const QStringList lines = Write(Transaction(Account(atBank), -1, payee, QStringLiteral("m")));
+        EXPECT_EQ(Value(lines, "<NAME>"), cut) << payee.toStdString();
+    }
+    TOFXParser::SetLimitMemo(false, 0);
+    const QStringList lines = Write(Transaction(Account(atBank), -1, QStringLiteral("Shop")));
+    EXPECT_EQ(Value(lines, "<NAME>"), "Shop");
+    EXPECT_TRUE(Value(lines, "<MEMO>").isNull());
+}
+
 TEST_F(WriterTest, NonWesternEncodingsKeepTheirCharacters)
 {
     TOFXParser::SetEncoding(QStringLiteral("UTF8"));

@@ -249,12 +249,26 @@ void PlainElement(QString &out, QLatin1String tag, QLatin1String value)
     EndElement(out, tag, false);
 }
 
+bool HasAngleBracket(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c == u'<' || c == u'>'; });
+}
+
 // A transaction's element: the value trimmed and without angle brackets (what
 // is left of a tag in a bank's text), then written as Element does.
 template <typename Tag> void Item(QString &out, Tag tag, QStringView value)
 {
     const QStringView v = value.trimmed();
-    if (v.contains(u'<') || v.contains(u'>')) {
+    if (v.isEmpty())
+        return;
+    // Most values hold nothing to remove or escape.
+    if (!NeedsEscape(v)) {
+        out += tag;
+        out += v;
+        EndElement(out, tag, false);
+        return;
+    }
+    if (HasAngleBracket(v)) {
         QString s = v.toString();
         s.remove(QLatin1Char('>'));
         s.remove(QLatin1Char('<'));
@@ -481,12 +495,34 @@ void AddStatus(QString &out)
 // that would otherwise open a tag.
 QString CleanText(QString s)
 {
-    if (!s.contains(QLatin1Char('<')) && !s.contains(QLatin1Char('>')))
+    if (!HasAngleBracket(s))
         return s;
     s.remove(QLatin1String("<br>"), Qt::CaseInsensitive);
     s.remove(QLatin1Char('>'));
     s.remove(QLatin1Char('<'));
     return s;
+}
+
+// Printable ASCII without angle brackets and without a space at either end: a
+// text that the clean-up, the reduction to ASCII and trimming all leave alone.
+bool IsPlain(QStringView s)
+{
+    if (s.isEmpty())
+        return true;
+    if (s.front() == u' ' || s.back() == u' ')
+        return false;
+    return std::all_of(s.begin(), s.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 32 && u < 127 && u != '<' && u != '>';
+    });
+}
+
+// A name or memo as the importer reads it, at most limit characters.
+QString LimitText(const QString &s, qsizetype limit)
+{
+    if (IsPlain(s))
+        return s.size() <= limit ? s : s.left(limit).trimmed();
+    return LeftChars(TOFXParser::NormalizeASCII(LeftChars(s, limit).trimmed()), limit).trimmed();
 }
 
 // FNV-1a over bytes, continuing from h.
@@ -1306,15 +1342,21 @@ void WriteTransaction(QString &out, TParsedTransaction *T)
     Element(out, QLatin1String("<DTPOSTED>"), posted, false);
     PlainElement(out, QLatin1String("<TRNAMT>"), amountText);
 
-    QString name = CleanText(T->MappedPayee());
-    QString memo = CleanText(T->Memo());
-    const QString checkNum = CleanText(T->CheckNum());
-    if (checkNum != T->CheckNum())
-        T->SetCheckNum(checkNum);
-
-    if (st.western) {
-        name = TOFXParser::NormalizeASCII(LeftChars(name, 255).trimmed());
-        memo = TOFXParser::NormalizeASCII(LeftChars(memo, 255).trimmed());
+    // Cleaned of markup and, for a western code page, reduced to ASCII within
+    // 255 characters; a plain text comes through that unchanged.
+    auto prepare = [&st](const QString &text) {
+        if (IsPlain(text) && (!st.western || text.size() <= 255))
+            return text;
+        const QString clean = CleanText(text);
+        return st.western ? TOFXParser::NormalizeASCII(LeftChars(clean, 255).trimmed()) : clean;
+    };
+    QString name = prepare(T->MappedPayee());
+    QString memo = prepare(T->Memo());
+    QString checkNum = T->CheckNum();
+    if (HasAngleBracket(checkNum)) {
+        checkNum = CleanText(checkNum);
+        if (checkNum != T->CheckNum())
+            T->SetCheckNum(checkNum);
     }
     if (st.switchPayeeDescription)
         std::swap(name, memo);
@@ -1335,8 +1377,8 @@ void WriteTransaction(QString &out, TParsedTransaction *T)
     // "ss"), so it is cut again afterwards.
     const qsizetype nameLimit = (IsQFXTarget(qfxYNAB) || profile == TOFXParser::ofxYNAB) ? 255 : 32;
     const qsizetype memoLimit = std::max(0, st.memoLimit);
-    name = LeftChars(TOFXParser::NormalizeASCII(LeftChars(name, nameLimit).trimmed()), nameLimit).trimmed();
-    memo = LeftChars(TOFXParser::NormalizeASCII(LeftChars(memo, memoLimit).trimmed()), memoLimit).trimmed();
+    name = LimitText(name, nameLimit);
+    memo = LimitText(memo, memoLimit);
 
     // memo is trimmed already: only a second reference changes it.
     if (!T->Reference2().isEmpty())
