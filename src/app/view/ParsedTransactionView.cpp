@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
+#include "platform/TextHelpers.h"
 
 #include <QHash>
 
@@ -363,22 +364,6 @@ QString RenderSection(const TRounded &r, const TNumberSection &sec)
     return text + sec.suffix;
 }
 
-// v in decimal, left-padded with zeros to width digits.
-void AppendNumber(QString &out, int v, int width)
-{
-    char buf[12];
-    int len = 0;
-    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
-    do {
-        buf[len++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0 && len < 11);
-    for (int k = len; k < width; ++k)
-        out += QLatin1Char('0');
-    while (len > 0)
-        out += QLatin1Char(buf[--len]);
-}
-
 QString Amount(double value)
 {
     return TParsedTransactionView::FormatNumber(value, State().current.amount);
@@ -442,19 +427,19 @@ QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
         switch (lc.unicode()) {
         case 'y':
             if (run >= 3)
-                AppendNumber(out, date.year(), 4);
+                AppendPaddedNumber(out, date.year(), 4);
             else
-                AppendNumber(out, date.year() % 100, 2);
+                AppendPaddedNumber(out, date.year() % 100, 2);
             break;
         case 'm':
             if (afterHour && run <= 2)
-                AppendNumber(out, time.minute(), static_cast<int>(run));
+                AppendPaddedNumber(out, time.minute(), static_cast<int>(run));
             else if (run >= 4)
                 out += LocaleInfo::LongMonthName(date.month());
             else if (run == 3)
                 out += LocaleInfo::ShortMonthName(date.month());
             else
-                AppendNumber(out, date.month(), static_cast<int>(run));
+                AppendPaddedNumber(out, date.month(), static_cast<int>(run));
             break;
         case 'd':
             if (run >= 4)
@@ -462,20 +447,20 @@ QString TParsedTransactionView::FormatDate(TDateTime d, const QString &pattern)
             else if (run == 3)
                 out += LocaleInfo::UserLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else
-                AppendNumber(out, date.day(), static_cast<int>(run));
+                AppendPaddedNumber(out, date.day(), static_cast<int>(run));
             break;
         case 'h':
-            AppendNumber(out, time.hour(), run >= 2 ? 2 : 1);
+            AppendPaddedNumber(out, time.hour(), run >= 2 ? 2 : 1);
             hour = true;
             break;
         case 'n':
-            AppendNumber(out, time.minute(), run >= 2 ? 2 : 1);
+            AppendPaddedNumber(out, time.minute(), run >= 2 ? 2 : 1);
             break;
         case 's':
-            AppendNumber(out, time.second(), run >= 2 ? 2 : 1);
+            AppendPaddedNumber(out, time.second(), run >= 2 ? 2 : 1);
             break;
         case 'z':
-            AppendNumber(out, time.msec(), run >= 3 ? 3 : 1);
+            AppendPaddedNumber(out, time.msec(), run >= 3 ? 3 : 1);
             break;
         default:
             out += pattern.mid(i, run);

@@ -3,6 +3,7 @@
 #include "platform/Locale.h"
 #include "platform/StringPool.h"
 #include "platform/TextCodec.h"
+#include "platform/TextHelpers.h"
 #include "recognition/AmountHelper.h"
 
 #include <QFile>
@@ -868,26 +869,6 @@ private:
     const QStringList &FList;
 };
 
-std::vector<QStringView> SplitViews(QStringView text)
-{
-    std::vector<QStringView> lines;
-    const QChar *data = text.data();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = data[k].unicode();
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines.emplace_back(data + start, k - start);
-        if (c == u'\r' && k + 1 < n && data[k + 1] == u'\n')
-            ++k;
-        start = k + 1;
-    }
-    if (start < n)
-        lines.emplace_back(data + start, n - start);
-    return lines;
-}
-
 // Digits with an optional sign, as the date fields are read; anything else gives 0.
 int ReadInt(QStringView s)
 {
@@ -930,7 +911,7 @@ qint32 TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
             // UTF-8 when the bytes are UTF-8 (or carry a mark), Windows-1252 otherwise.
             text = TextCodec::Decode(bytes);
         }
-        const std::vector<QStringView> lines = SplitViews(text);
+        const std::vector<QStringView> lines = SplitLineViews(text);
         const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
         return reader->Run(ViewLines(lines));
     } catch (...) {

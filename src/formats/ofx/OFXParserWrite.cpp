@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/TextHelpers.h"
 #include "recognition/PayeeHelper.h"
 
 #include <QByteArray>
@@ -285,22 +286,6 @@ int CurrentOffsetHours()
     return std::clamp(Clock::UtcOffsetMinutes(Clock::Now()) / 60, -12, 12);
 }
 
-// v in decimal, left-padded with zeros to width digits.
-void AppendNumber(QString &out, int v, int width)
-{
-    char buf[12];
-    int len = 0;
-    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
-    do {
-        buf[len++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0 && len < 11);
-    for (int k = len; k < width; ++k)
-        out += QLatin1Char('0');
-    while (len > 0)
-        out += QLatin1Char(buf[--len]);
-}
-
 void AppendUnsigned(QString &out, quint64 v)
 {
     char buf[24];
@@ -355,18 +340,18 @@ bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out,
         shape = ShapeOf(pattern);
     if (shape != TDateShape::Pattern) {
         out.reserve(24);
-        AppendNumber(out, date.year(), 4);
-        AppendNumber(out, date.month(), 2);
-        AppendNumber(out, date.day(), 2);
+        AppendPaddedNumber(out, date.year(), 4);
+        AppendPaddedNumber(out, date.month(), 2);
+        AppendPaddedNumber(out, date.day(), 2);
         if (shape == TDateShape::Day)
             return true;
-        AppendNumber(out, time.hour(), 2);
-        AppendNumber(out, time.minute(), 2);
-        AppendNumber(out, time.second(), 2);
+        AppendPaddedNumber(out, time.hour(), 2);
+        AppendPaddedNumber(out, time.minute(), 2);
+        AppendPaddedNumber(out, time.second(), 2);
         if (shape == TDateShape::SecondsZeros)
             out += QLatin1String(".000");
         else if (shape == TDateShape::Millis)
-            AppendNumber(out, time.msec(), 3);
+            AppendPaddedNumber(out, time.msec(), 3);
         return true;
     }
 
@@ -392,28 +377,28 @@ bool FormatDatePattern(TDateTime d, const QString &pattern, QString &out,
         switch (lc.unicode()) {
         case 'y':
             if (run >= 3)
-                AppendNumber(out, date.year(), 4);
+                AppendPaddedNumber(out, date.year(), 4);
             else
-                AppendNumber(out, date.year() % 100, 2);
+                AppendPaddedNumber(out, date.year() % 100, 2);
             break;
         case 'm':
-            AppendNumber(out, afterHour ? time.minute() : date.month(), width);
+            AppendPaddedNumber(out, afterHour ? time.minute() : date.month(), width);
             break;
         case 'd':
-            AppendNumber(out, date.day(), width);
+            AppendPaddedNumber(out, date.day(), width);
             break;
         case 'h':
-            AppendNumber(out, time.hour(), width);
+            AppendPaddedNumber(out, time.hour(), width);
             hour = true;
             break;
         case 'n':
-            AppendNumber(out, time.minute(), width);
+            AppendPaddedNumber(out, time.minute(), width);
             break;
         case 's':
-            AppendNumber(out, time.second(), width);
+            AppendPaddedNumber(out, time.second(), width);
             break;
         case 'z':
-            AppendNumber(out, time.msec(), run >= 3 ? 3 : 1);
+            AppendPaddedNumber(out, time.msec(), run >= 3 ? 3 : 1);
             break;
         default:
             out += QStringView(pattern).mid(i, run);
@@ -1134,7 +1119,7 @@ QString TOFXParser::OFXDateToStr(TDateTime d, const QString &ADateFormat)
         text += QLatin1Char('[');
         if (hours < 0)
             text += QLatin1Char('-');
-        AppendNumber(text, hours < 0 ? -hours : hours, 1);
+        AppendPaddedNumber(text, hours < 0 ? -hours : hours, 1);
         text += QLatin1Char(']');
     }
     return text;

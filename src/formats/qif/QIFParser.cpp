@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/StringPool.h"
 #include "platform/TextCodec.h"
+#include "platform/TextHelpers.h"
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
 
@@ -652,27 +653,6 @@ void QifReader::FinishTransaction()
     }
 }
 
-// Lines of a decoded text at CR LF, LF and CR; a break at the very end starts no line.
-std::vector<QStringView> SplitViews(QStringView text)
-{
-    std::vector<QStringView> lines;
-    const QChar *data = text.data();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = data[k].unicode();
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines.emplace_back(data + start, k - start);
-        if (c == u'\r' && k + 1 < n && data[k + 1] == u'\n')
-            ++k;
-        start = k + 1;
-    }
-    if (start < n)
-        lines.emplace_back(data + start, n - start);
-    return lines;
-}
-
 } // namespace
 
 TagValue TQIFParser::SplitTagValue(QStringView line)
@@ -712,7 +692,7 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
             // UTF-8 when the bytes are UTF-8 (or carry a mark), Windows-1252 otherwise.
             text = TextCodec::Decode(bytes);
         }
-        const std::vector<QStringView> lines = SplitViews(text);
+        const std::vector<QStringView> lines = SplitLineViews(text);
         const auto reader =
             std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
                                         ViewMemorizedCallback, aDateFormat, aCurrency);
