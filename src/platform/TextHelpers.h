@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -43,3 +44,27 @@ inline void AppendPaddedNumber(QString &out, int v, int width)
     while (len > 0)
         out += QLatin1Char(buf[--len]);
 }
+
+// The lines a reader walks: the entries of a QStringList, or views into one
+// decoded text; both give each line as a view.
+class ListLines
+{
+public:
+    explicit ListLines(const QStringList &list) : FList(list) {}
+    qsizetype size() const { return FList.size(); }
+    QStringView at(qsizetype i) const { return FList.at(i); }
+
+private:
+    const QStringList &FList;
+};
+
+class ViewLines
+{
+public:
+    explicit ViewLines(const std::vector<QStringView> &views) : FViews(views) {}
+    qsizetype size() const { return static_cast<qsizetype>(FViews.size()); }
+    QStringView at(qsizetype i) const { return FViews[static_cast<size_t>(i)]; }
+
+private:
+    const std::vector<QStringView> &FViews;
+};

@@ -847,28 +847,6 @@ void OfxReader::Finish()
     FLoad(2, 0);
 }
 
-class ViewLines
-{
-public:
-    explicit ViewLines(const std::vector<QStringView> &views) : FViews(views) {}
-    qsizetype size() const { return static_cast<qsizetype>(FViews.size()); }
-    QStringView at(qsizetype i) const { return FViews[static_cast<size_t>(i)]; }
-
-private:
-    const std::vector<QStringView> &FViews;
-};
-
-class ListLines
-{
-public:
-    explicit ListLines(const QStringList &list) : FList(list) {}
-    qsizetype size() const { return FList.size(); }
-    QStringView at(qsizetype i) const { return FList.at(i); }
-
-private:
-    const QStringList &FList;
-};
-
 // Digits with an optional sign, as the date fields are read; anything else gives 0.
 int ReadInt(QStringView s)
 {

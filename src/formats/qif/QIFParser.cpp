@@ -136,29 +136,6 @@ enum class Section
     IgnoredList,
 };
 
-// Lines of a QStringList, or views into one decoded text.
-class ListLines
-{
-public:
-    explicit ListLines(const QStringList &list) : FList(list) {}
-    qsizetype size() const { return FList.size(); }
-    QStringView at(qsizetype i) const { return FList.at(i); }
-
-private:
-    const QStringList &FList;
-};
-
-class ViewLines
-{
-public:
-    explicit ViewLines(const std::vector<QStringView> &views) : FViews(views) {}
-    qsizetype size() const { return static_cast<qsizetype>(FViews.size()); }
-    QStringView at(qsizetype i) const { return FViews[static_cast<size_t>(i)]; }
-
-private:
-    const std::vector<QStringView> &FViews;
-};
-
 class QifReader
 {
 public:
@@ -560,13 +537,7 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         [[fallthrough]];
     case u'T': {
         const double v = ParseAmount(BorrowString(tv.Value));
-        if (v > 0) {
-            T->SetAmountIn(v);
-            T->SetAmountOut(0);
-        } else {
-            T->SetAmountOut(v == 0 ? 0.0 : -v);
-            T->SetAmountIn(0);
-        }
+        T->SetAmount(v);
         break;
     }
     case u'A': {
