@@ -92,7 +92,7 @@ void LoadFile(benchmark::State &state, Kind kind)
     received.reserve(static_cast<size_t>(n));
     for (auto _ : state) {
         qint32 count = 0;
-        if (std::optional<QStringList> lines = ReadFileLines(path))
+        if (std::optional<EncodedLines> lines = ReadFileLines(path))
             count = ParseStringsByExtension(
                 *lines, path, [](int, int) { return true; },
                 [&received](TParsedTransaction *t) { received.push_back(t); }, nullptr, nullptr, nullptr,

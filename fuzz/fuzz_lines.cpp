@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             return 0;
     }
-    const std::optional<QStringList> lines = ReadFileLines(path);
-    if (!lines)
+    const std::optional<EncodedLines> read = ReadFileLines(path);
+    if (!read)
         std::abort();
+    const std::optional<QStringList> lines = read->ToList();
     for (const QString &line : *lines)
         if (line.contains(u'\r') || line.contains(u'\n'))
             std::abort();

@@ -254,6 +254,7 @@ public:
     QString CannotSaveText = QStringLiteral("Cannot save to this file");
     QString RenameFileText =
         QStringLiteral("Please rename the file, so it does not have accented characters.");
+    QString ReadFailedText = QStringLiteral("%1 changed or could not be read to its end while loading; nothing of it was loaded.");
     QString AllFilesText = QStringLiteral("All Files");
     QString OpenDialogTitle = QStringLiteral("Open");
     QString SaveDialogTitle = QStringLiteral("Save As");

@@ -30,7 +30,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
     if (!QFileInfo::exists(aFileName))
         FUI.ShowMessage(RenameFileText);
 
-    std::optional<QStringList> lines;
+    std::optional<EncodedLines> lines;
     try {
         lines = ReadFileLines(aFileName);
     } catch (...) {
@@ -42,14 +42,26 @@ bool TfmMain::LoadFile(const QString &aFileName)
     // The raw view shows the file as read; a conversion without a window has
     // none, and the lines of a large file weigh as much as its transactions.
     if (FKeepFileSource)
-        meFileSource = *lines;
+        meFileSource = lines->ToList();
 
     FProgressStep = QStringLiteral("Reading ") + QFileInfo(aFileName).fileName();
     FProgressTicks = 0;
+    const qsizetype before = transactions.size();
     ParseStringsByExtension(
         *lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
         [this](TParsedTransaction *T) { AddTransactionCallback(T); }, TImportCategoryItemCallback(),
         TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString());
+    if (lines->ReadFailed()) {
+        // The file could not be read to its end (it changed or its disk failed):
+        // what came of it is incomplete, so none of it is kept.
+        const qsizetype keep = qMin(before, transactions.size());
+        const QList<TParsedTransaction *> partial = transactions.sliced(keep);
+        transactions.resize(keep);
+        for (TParsedTransaction *T : partial)
+            delete T;
+        FUI.ShowMessage(ReadFailedText.arg(QFileInfo(aFileName).fileName()));
+        return false;
+    }
     lines.reset();
 
     if (TDateHelper::RescanNeeded()) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/EncodedLines.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -14,5 +15,6 @@
 //  (c) when that gives no line: the whole file again in the ANSI code page.
 // Lines end at CR LF, LF or CR; a line break at the very end starts no line.
 // Nothing (std::nullopt) when the file cannot be read at all; an empty file gives
-// an empty list.
-std::optional<QStringList> ReadFileLines(const QString &fileName);
+// no line. Valid UTF-8 and Windows-1252 files are kept as bytes and decoded line
+// by line as they are read.
+std::optional<EncodedLines> ReadFileLines(const QString &fileName);

@@ -17,12 +17,15 @@ QString Extension(const QString &filename)
 
 } // namespace
 
-int ParseStringsByExtension(const QStringList &list, const QString &filename,
-                            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
-                            const TImportCategoryItemCallback &ViewCategoryCallback,
-                            const TImportMemorizedItemCallback &ViewMemorizedCallback,
-                            const TImportResetCallback &ResetCallback, const QString &aDateFormat,
-                            const QString &aCurrency)
+namespace {
+
+template <class Lines>
+int ParseByExtension(const Lines &list, const QString &filename, const TLoadCallback &LoadCallback,
+                     const TImportItemCallback &ViewCallback,
+                     const TImportCategoryItemCallback &ViewCategoryCallback,
+                     const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                     const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                     const QString &aCurrency)
 {
     const QString extension = Extension(filename);
     if (QStringLiteral("OFX,QFX,OFC,QBO,ASO,").contains(extension + u','))
@@ -31,4 +34,28 @@ int ParseStringsByExtension(const QStringList &list, const QString &filename,
         return TQIFParser::ParseStrings(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
                                         ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
     return 0;
+}
+
+} // namespace
+
+int ParseStringsByExtension(const QStringList &list, const QString &filename,
+                            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                            const TImportCategoryItemCallback &ViewCategoryCallback,
+                            const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                            const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                            const QString &aCurrency)
+{
+    return ParseByExtension(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                            ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
+}
+
+int ParseStringsByExtension(const EncodedLines &lines, const QString &filename,
+                            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                            const TImportCategoryItemCallback &ViewCategoryCallback,
+                            const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                            const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                            const QString &aCurrency)
+{
+    return ParseByExtension(lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                            ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
 }

@@ -50,6 +50,8 @@ inline void AppendPaddedNumber(QString &out, int v, int width)
 class ListLines
 {
 public:
+    // Views stay valid while the list lives.
+    static constexpr bool kStableViews = true;
     explicit ListLines(const QStringList &list) : FList(list) {}
     qsizetype size() const { return FList.size(); }
     QStringView at(qsizetype i) const { return FList.at(i); }
@@ -61,6 +63,7 @@ private:
 class ViewLines
 {
 public:
+    static constexpr bool kStableViews = true;
     explicit ViewLines(const std::vector<QStringView> &views) : FViews(views) {}
     qsizetype size() const { return static_cast<qsizetype>(FViews.size()); }
     QStringView at(qsizetype i) const { return FViews[static_cast<size_t>(i)]; }

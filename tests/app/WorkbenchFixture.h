@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,7 +60,13 @@ public:
     }
     void ProcessEvents() override { ++EventsProcessed; }
     void OpenDocument(const QString &fileName) override { Opened << fileName; }
-    void ShowProgress(const QString &, qint64) override {}
+    // Called on each progress report, for tests that act in the middle of a load.
+    std::function<void()> OnProgress;
+    void ShowProgress(const QString &, qint64) override
+    {
+        if (OnProgress)
+            OnProgress();
+    }
     void EndProgress() override {}
     void CommandLineNote(const QString &text) override { Notes << text; }
 };

@@ -28,6 +28,35 @@ TEST_F(LoadingTest, MissingFileShowsTheRenameMessageAndLoadsNothing)
     EXPECT_TRUE(fm.transactions.isEmpty());
 }
 
+TEST_F(LoadingTest, AFileCutShortWhileLoadingLoadsNothingOfItAndSaysSo)
+{
+    TfmMain &fm = Form();
+    ASSERT_TRUE(fm.LoadFile(Data("app_ccard.qif")));
+    const QList<TParsedTransaction *> earlier = fm.transactions;
+    ASSERT_FALSE(earlier.isEmpty());
+
+    // Larger than one piece of reading, so that the file is still being read
+    // when it is cut.
+    QByteArray bytes = "!Type:Bank\n";
+    for (int i = 0; i < 60000; ++i)
+        bytes += "D01/02/2021\nT-1.00\nPShop " + QByteArray::number(i) + "\n^\n";
+    const QString path = WriteScratch(QStringLiteral("big.qif"), bytes);
+    UI.OnProgress = [path] {
+        QFile file(path);
+        file.resize(100);
+    };
+    EXPECT_FALSE(fm.LoadFile(path));
+    EXPECT_EQ(fm.transactions, earlier);
+    ASSERT_EQ(UI.Messages.size(), 1);
+    EXPECT_EQ(UI.Messages[0], fm.ReadFailedText.arg(u"big.qif"_qs));
+
+    // Whole, it loads.
+    UI.OnProgress = nullptr;
+    WriteScratch(QStringLiteral("big.qif"), bytes);
+    EXPECT_TRUE(fm.LoadFile(path));
+    EXPECT_EQ(fm.transactions.size(), earlier.size() + 60000);
+}
+
 TEST_F(LoadingTest, EmptyFileGivesNoLineAndNoTransaction)
 {
     TfmMain &fm = Form();

@@ -35,9 +35,10 @@ TEST(FileLinesTest, EncodingsAndLineEnds)
                          "D0\x02")}},
     };
     for (const Case &c : cases) {
-        const std::optional<QStringList> lines = ReadFileLines(DataPath(c.file));
+        const std::optional<EncodedLines> lines = ReadFileLines(DataPath(c.file));
         ASSERT_TRUE(lines.has_value()) << c.file;
-        EXPECT_EQ(*lines, c.lines) << c.file << ": " << lines->join(u'|').toStdString();
+        const QStringList list = lines->ToList();
+        EXPECT_EQ(list, c.lines) << c.file << ": " << list.join(u'|').toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParsedTransaction.h"
+#include "platform/EncodedLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ public:
     // Returns the number of transactions read. The list is not changed.
     static qint32 ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
                                const TImportItemCallback &ViewCallback);
+    // The same over the lines of a file as it was read.
+    static qint32 ParseStrings(const EncodedLines &lines, const QString &filename,
+                               const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback);
     // Reads the file as UTF-8 (in the ANSI code page when that gives no line) and
     // parses it; any failure, also one raised by a callback, gives 0.
     static qint32 ParseFile(const QString &filename, const TLoadCallback &LoadCallback,

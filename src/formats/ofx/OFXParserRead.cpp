@@ -211,7 +211,13 @@ public:
             FView = value;
             FOwned = false;
         } else {
-            FOwn = value.toString();
+            // The buffer is reused while no transaction took a share of it.
+            if (FOwn.isDetached() && FOwn.capacity() >= value.size()) {
+                FOwn.resize(value.size());
+                std::copy(value.begin(), value.end(), FOwn.begin());
+            } else {
+                FOwn = value.toString();
+            }
             FView = FOwn;
             FOwned = true;
         }
@@ -254,6 +260,15 @@ public:
             FInBuffer = true;
         }
         FBuffer.append(piece);
+    }
+    // Copies a viewed piece into the buffer, for when its line goes away.
+    void Keep()
+    {
+        if (!FInBuffer && !FView.isEmpty()) {
+            FBuffer.truncate(0);
+            FBuffer.append(FView);
+            FInBuffer = true;
+        }
     }
     QStringView View() const { return FInBuffer ? QStringView(FBuffer) : FView; }
     bool Stable() const { return !FInBuffer; }
@@ -389,7 +404,17 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
     } state = Seek;
     TPiece tag;
     TPiece value;
+    // Lines whose views last only while the next line is read: a tag or value
+    // begun before the line before the current one is copied first.
+    qsizetype tagLine = 0;
+    qsizetype valueLine = 0;
     for (qsizetype i = first; i < lines.size(); ++i) {
+        if constexpr (!Lines::kStableViews) {
+            if (state != Seek && tagLine < i - 1)
+                tag.Keep();
+            if (state == InValue && valueLine < i - 1)
+                value.Keep();
+        }
         QStringView line = lines.at(i);
         if (i == first)
             line = line.sliced(offset);
@@ -402,6 +427,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                 if (lt < 0)
                     break;
                 tag.Reset();
+                tagLine = i;
                 state = InTag;
                 pos = lt;
                 // The "<" itself is never the end of the tag.
@@ -413,6 +439,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                 tag.Add(line.sliced(lt, gt + 1 - lt));
                 state = InValue;
                 value.Reset();
+                valueLine = i;
                 pos = gt + 1;
             } else if (state == InTag) {
                 const qsizetype gt = line.indexOf(u'>', pos);
@@ -423,6 +450,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                 tag.Add(line.sliced(pos, gt + 1 - pos));
                 state = InValue;
                 value.Reset();
+                valueLine = i;
                 pos = gt + 1;
             } else {
                 const qsizetype lt = line.indexOf(u'<', pos);
@@ -431,7 +459,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                     break;
                 }
                 value.Add(line.sliced(pos, lt - pos));
-                if (!Token(tag.View(), value.View().trimmed(), value.Stable()))
+                if (!Token(tag.View(), value.View().trimmed(), Lines::kStableViews && value.Stable()))
                     return;
                 state = Seek;
                 pos = lt;
@@ -439,7 +467,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
         }
     }
     if (state == InValue)
-        Token(tag.View(), value.View().trimmed(), value.Stable());
+        Token(tag.View(), value.View().trimmed(), Lines::kStableViews && value.Stable());
 }
 
 bool OfxReader::Token(QStringView tag, QStringView value, bool stable)
@@ -874,6 +902,13 @@ qint32 TOFXParser::ParseStrings(const QStringList &list, const QString &filename
     // On the heap: the string cache is too large for a thread's stack.
     const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
     return reader->Run(ListLines(list));
+}
+
+qint32 TOFXParser::ParseStrings(const EncodedLines &lines, const QString &filename,
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
+{
+    const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
+    return reader->Run(lines);
 }
 
 qint32 TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,

@@ -646,6 +646,19 @@ qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename
     return reader->Run(ListLines(list));
 }
 
+qint32 TQIFParser::ParseStrings(const EncodedLines &lines, const QString &filename,
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                const TImportCategoryItemCallback &ViewCategoryCallback,
+                                const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                                const TImportResetCallback &, const QString &aDateFormat,
+                                const QString &aCurrency)
+{
+    const auto reader =
+        std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                    ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader->Run(lines);
+}
+
 qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
                              const TImportItemCallback &ViewCallback,
                              const TImportCategoryItemCallback &ViewCategoryCallback,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParsedTransaction.h"
+#include "platform/EncodedLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,13 @@ public:
     // The list is not changed: a record end glued to data («^D01/02/2020») is
     // read as two lines in the same pass.
     static qint32 ParseStrings(const QStringList &list, const QString &filename,
+                               const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                               const TImportCategoryItemCallback &ViewCategoryCallback,
+                               const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                               const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                               const QString &aCurrency);
+    // The same over the lines of a file as it was read.
+    static qint32 ParseStrings(const EncodedLines &lines, const QString &filename,
                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                const TImportCategoryItemCallback &ViewCategoryCallback,
                                const TImportMemorizedItemCallback &ViewMemorizedCallback,
