@@ -71,6 +71,57 @@ bool IsPaymentS(const char16_t *p)
     return true;
 }
 
+// The steps after dropping characters, in place over the kept ASCII characters:
+// «payment s» protected, blanks removed, letters upper-cased. Returns the length.
+qsizetype FoldKeptAscii(char16_t *d, qsizetype kept)
+{
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < kept;) {
+        if (i + 9 <= kept && (d[i] == u'p' || d[i] == u'P') && IsPaymentS(d + i)) {
+            for (char16_t c : u"PAYMENT_S")
+                if (c)
+                    d[out++] = c;
+            i += 9;
+            continue;
+        }
+        const char16_t c = d[i++];
+        if (c == u' ')
+            continue;
+        d[out++] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    }
+    return out;
+}
+
+// At least the first `length` characters of NormaliseMatchText(s) (all of it when
+// shorter) for text that is ASCII as far as it must be read, without an
+// allocation. False when it is not, or when blanks would overflow the buffer.
+//
+// Every non-blank kept character gives at least one character of the result, and
+// a protected «payment s» spans 8 of them; so once length + 8 non-blanks are kept,
+// the first `length` characters of the result no longer depend on what follows.
+template <qsizetype Capacity>
+bool NormalisedAsciiPrefix(const QString &s, qsizetype length, char16_t (&d)[Capacity], qsizetype &outLength)
+{
+    const char16_t *src = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype kept = 0;
+    qsizetype nonBlank = 0;
+    for (qsizetype i = 0; i < n && nonBlank < length + 8; ++i) {
+        const char16_t c = src[i];
+        if (c >= 0x80)
+            return false;
+        if (IsDroppedFromText(c))
+            continue;
+        if (kept == Capacity)
+            return false;
+        d[kept++] = c;
+        if (c != u' ')
+            ++nonBlank;
+    }
+    outLength = FoldKeptAscii(d, kept);
+    return true;
+}
+
 } // namespace
 
 QString RecognitionText::NormaliseMatchText(const QString &s)
@@ -89,21 +140,7 @@ QString RecognitionText::NormaliseMatchText(const QString &s)
         if (!IsDroppedFromText(c))
             d[kept++] = c;
     }
-    qsizetype out = 0;
-    for (qsizetype i = 0; i < kept;) {
-        if (i + 9 <= kept && (d[i] == u'p' || d[i] == u'P') && IsPaymentS(d + i)) {
-            for (char16_t c : u"PAYMENT_S")
-                if (c)
-                    d[out++] = c;
-            i += 9;
-            continue;
-        }
-        const char16_t c = d[i++];
-        if (c == u' ')
-            continue;
-        d[out++] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    }
-    t.truncate(out);
+    t.truncate(FoldKeptAscii(d, kept));
     return t;
 }
 
@@ -209,6 +246,23 @@ bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool 
     const QStringList &keywords = KeywordsOf(MatchesAsString);
     if (keywords.isEmpty())
         return false;
+    if (HastoStartWith && !HasToBeExact) {
+        // Only the start of the text can match: most payees and memos are read
+        // no further than the longest keyword.
+        qsizetype longest = 0;
+        for (const QString &k : keywords)
+            longest = qMax(longest, k.size());
+        char16_t buffer[256];
+        qsizetype length = 0;
+        if (longest <= 128 && NormalisedAsciiPrefix(s, longest, buffer, length)) {
+            const QStringView t(buffer, length);
+            for (const QString &k : keywords) {
+                if (!k.isEmpty() && t.startsWith(k))
+                    return true;
+            }
+            return false;
+        }
+    }
     const QString t = RecognitionText::NormaliseMatchText(s);
     for (const QString &k : keywords) {
         if (HasToBeExact) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace {
 
@@ -39,6 +40,33 @@ TEST(MatchNormalise, AsciiTextsAgreeWithTheStepByStepForm)
             s += alphabet.at(rng.bounded(alphabet.size()));
         ASSERT_EQ(RecognitionText::NormaliseMatchText(s), ReferenceNormalise(s)) << s.toStdString();
     }
+}
+
+// Matching at the start reads only as much of the text as the longest keyword
+// needs; the answer must be the one the whole normalised text gives, blanks,
+// dropped signs, «payment s» across the cut and non-ASCII text after it included.
+TEST(MatchNormalise, StartsWithAnswersAgreeWithTheWholeText)
+{
+    const QString list = QStringLiteral("PAYMENT_SENT,POS,\"CHECK CARD\",ACH DEBIT,DEBIT");
+    const QStringList keywords = {u"PAYMENT_SENT"_qs, u"POS"_qs, u"CHECKCARD"_qs, u"ACHDEBIT"_qs, u"DEBIT"_qs};
+    const QString alphabet = QStringLiteral("paymentsPAYMENTSposdebitach cCkK ().#-x1\u00e9");
+    QRandomGenerator rng(7);
+    for (int round = 0; round < 30000; ++round) {
+        QString s;
+        const int len = rng.bounded(0, 40);
+        for (int i = 0; i < len; ++i)
+            s += alphabet.at(rng.bounded(alphabet.size()));
+        if (round % 3 == 0)
+            s.prepend(keywords.at(rng.bounded(keywords.size())).toLower());
+        const QString whole = ReferenceNormalise(s);
+        bool expected = false;
+        for (const QString &k : keywords)
+            expected = expected || whole.startsWith(k);
+        ASSERT_EQ(TMatchHelper::Match(s, list, false, true), expected) << s.toStdString();
+    }
+    // Blanks beyond what the quick route holds.
+    EXPECT_TRUE(TMatchHelper::Match(QString(300, u' ') + u"pos 1"_qs, list, false, true));
+    EXPECT_FALSE(TMatchHelper::Match(QString(300, u' ') + u"po 1"_qs, list, false, true));
 }
 
 TEST(MatchNormalise, NonAsciiTextsKeepLocaleAwareUpperCase)
