@@ -102,6 +102,13 @@ void Convert(benchmark::State &state, Kind kind)
     long maxRss = 0;
     double cpu = 0;
     double cpuTotal = 0;
+    // One run before the timed ones: the first run after a large input was written
+    // pays for the writing's aftermath (dirty pages, memory the generator freed),
+    // which is the generator's cost, not the converter's.
+    if (RunConverter(in, out, peak, maxRss, cpu) != 0) {
+        state.SkipWithError("the conversion failed");
+        return;
+    }
     for (auto _ : state) {
         if (RunConverter(in, out, peak, maxRss, cpu) != 0) {
             state.SkipWithError("the conversion failed");
@@ -127,5 +134,6 @@ void BM_ConvertOfx(benchmark::State &state) { Convert(state, kOfx); }
 
 }  // namespace
 
-BENCHMARK(BM_ConvertQif)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConvertOfx)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The machine is shared: three repetitions, of which the median tells.
+BENCHMARK(BM_ConvertQif)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertOfx)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);

@@ -128,7 +128,8 @@ TEST_F(OfxReaderTest, SgmlStatementWithoutEndTags)
     const TParsedTransaction *att = r.items[0];
     EXPECT_EQ(att->Row(), 1);
     EXPECT_EQ(att->Payee(), QStringLiteral("AT&T"));
-    EXPECT_EQ(att->Memo(), QStringLiteral("Phone bill & data &lt;web&gt;"));
+    // Entities are decoded once, so that the writer's escaping gives them back.
+    EXPECT_EQ(att->Memo(), QStringLiteral("Phone bill & data <web>"));
     EXPECT_EQ(att->TransType(), QStringLiteral("DEBIT"));
     EXPECT_EQ(att->Reference(), QStringLiteral("2021010501"));
     EXPECT_EQ(att->AmountOut(), 45.2);
@@ -307,6 +308,62 @@ TEST_F(OfxReaderTest, TokenCutting)
     EXPECT_EQ(r.items[0]->AmountOut(), 12.5);
     EXPECT_EQ(r.items[0]->Payee(), QStringLiteral("CornerShop"));
     EXPECT_EQ(r.items[0]->Memo(), QStringLiteral("x>y"));
+}
+
+TEST_F(OfxReaderTest, EntitiesInNamesAndMemos)
+{
+    const struct
+    {
+        const char *name;
+        QString payee;
+    } cases[] = {
+        {"AT&amp;T", u"AT&T"_qs},
+        {"AT&AMP;T", u"AT&T"_qs},
+        {"&lt;a&gt; &quot;b&quot; &apos;c&apos;", u"<a> \"b\" 'c'"_qs},
+        {"Joe&#39;s &#x27;x&#X27;", u"Joe's 'x'"_qs},
+        {"caf&#233; &#x1F600;", u"caf\u00e9 "_qs + QString::fromUcs4(U"\U0001F600", 1)},
+        // What is no entity stays as written.
+        {"A & B &foo; &#; &#xZZ; &#0; &#xD800; &#99999999; &amp", u"A & B &foo; &#; &#xZZ; &#0; &#xD800; &#99999999; &amp"_qs},
+    };
+    for (const auto &c : cases) {
+        const std::string text = std::string("<OFX><STMTRS><STMTTRN><TRNAMT>-1<NAME>") + c.name +
+                                 "<MEMO>" + c.name + "</STMTTRN></STMTRS>";
+        const Received r = ParseText(text);
+        ASSERT_EQ(r.items.size(), 1u) << c.name;
+        EXPECT_EQ(r.items[0]->Payee(), c.payee) << c.name;
+        EXPECT_EQ(r.items[0]->Memo(), c.payee) << c.name;
+        TAccountRegistry::DestroyAll();
+    }
+}
+
+// Lines decoded one at a time from the file's bytes give what the lines of a
+// list give, also where tags and values run over several lines.
+TEST_F(OfxReaderTest, LinesReadOneAtATimeGiveTheSameAsAList)
+{
+    const char *texts[] = {
+        "junk <OFX><stmtrs><BANKACCTFROM><AcctId> 42 \n</BANKACCTFROM><STMTTRN><TRNAMT>-1\n2.50<NAME>  Corner \n"
+        "  Shop  </NAME><ME\nMO>x>y</MEMO>\n</STMT\nTRN>\n</STMTRS>",
+        "<OFX>\n<STMTRS>\n<STMTTRN>\n<TRNAMT>\n\n-3\n.25\n<NAME>\nA\nlong\n\nname\n<MEMO>m\n<FITID>\n1\n2\n3\n"
+        "<STMTTRN><TRNAMT>1<N\nA\n\nM\nE>B<ME\n\n\nMO>\nc\n</STMTRS>",
+    };
+    auto summary = [](const Received &r) {
+        QStringList s;
+        for (const TParsedTransaction *t : r.items)
+            s << QStringLiteral("%1|%2|%3|%4|%5").arg(t->AccountID(), t->Payee(), t->Memo(), t->Reference()).arg(t->Amount());
+        return s;
+    };
+    for (const char *text : texts) {
+        const QStringList fromList = summary(ParseText(text));
+        TAccountRegistry::DestroyAll();
+        Received r;
+        const EncodedLines lines(QByteArray(text), 0, EncodedLines::Encoding::Utf8);
+        r.result = TOFXParser::ParseStrings(
+            lines, QStringLiteral("a.ofx"), [](int, int) { return true; },
+            [&r](TParsedTransaction *t) { r.items.push_back(t); });
+        EXPECT_FALSE(fromList.isEmpty()) << text;
+        EXPECT_EQ(summary(r), fromList) << text;
+        TAccountRegistry::DestroyAll();
+    }
 }
 
 TEST_F(OfxReaderTest, SubstringRuleForInvestmentAggregates)

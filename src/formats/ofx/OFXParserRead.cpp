@@ -286,12 +286,78 @@ QString FileNamePart(const QString &path)
 }
 
 // NAME and MEMO: banks escape "&" there even in SGML files.
-QString DecodeAmp(QStringView v, TStringPool &pool)
+// The character an entity at the start of v stands for («&amp;», «&lt;», «&gt;»,
+// «&quot;», «&apos;» in any case, «&#39;», «&#x27;»), and the entity's length;
+// 0 when v starts with none of them.
+char32_t EntityAt(QStringView v, qsizetype &length)
 {
-    if (!v.contains(u'&'))
+    const qsizetype semi = v.left(12).indexOf(u';');
+    if (semi < 2)
+        return 0;
+    const QStringView name = v.sliced(1, semi - 1);
+    length = semi + 1;
+    static constexpr struct
+    {
+        QLatin1StringView name;
+        char32_t c;
+    } kNamed[] = {{QLatin1StringView("amp"), U'&'},
+                  {QLatin1StringView("lt"), U'<'},
+                  {QLatin1StringView("gt"), U'>'},
+                  {QLatin1StringView("quot"), U'"'},
+                  {QLatin1StringView("apos"), U'\''}};
+    for (const auto &entity : kNamed) {
+        if (name.compare(entity.name, Qt::CaseInsensitive) == 0)
+            return entity.c;
+    }
+    if (name.front() != u'#')
+        return 0;
+    const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+    const QStringView digits = name.sliced(hex ? 2 : 1);
+    if (digits.isEmpty())
+        return 0;
+    char32_t code = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int d = u >= u'0' && u <= u'9' ? u - u'0' : -1;
+        if (hex && d < 0 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            d = (u | 0x20) - u'a' + 10;
+        if (d < 0)
+            return 0;
+        code = code * (hex ? 16 : 10) + static_cast<char32_t>(d);
+        if (code > 0x10FFFF)
+            return 0;
+    }
+    // No control characters, halves of surrogate pairs or nothing at all.
+    if (code < 0x20 || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return code;
+}
+
+// NAME and MEMO: banks escape "&" there even in SGML files, and "<" and ">" as
+// the format asks; left encoded, the writer would escape the entity once more.
+QString DecodeEntities(QStringView v, TStringPool &pool)
+{
+    qsizetype amp = v.indexOf(u'&');
+    if (amp < 0)
         return pool.Get(v);
-    QString s = v.toString();
-    s.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+    QString s;
+    s.reserve(v.size());
+    qsizetype from = 0;
+    while (amp >= 0) {
+        s.append(v.sliced(from, amp - from));
+        qsizetype length = 0;
+        const char32_t c = EntityAt(v.sliced(amp), length);
+        if (c) {
+            const char32_t chars[] = {c};
+            s.append(QString::fromUcs4(chars, 1));
+            from = amp + length;
+        } else {
+            s.append(u'&');
+            from = amp + 1;
+        }
+        amp = v.indexOf(u'&', from);
+    }
+    s.append(v.sliced(from));
     return s;
 }
 
@@ -809,9 +875,9 @@ void OfxReader::CompleteTransaction()
             T->SetAmountOut(v == 0 ? 0.0 : -v);
     }
     if (FValues[fMemo].Present())
-        T->SetMemo(DecodeAmp(FValues[fMemo].View(), FPool));
+        T->SetMemo(DecodeEntities(FValues[fMemo].View(), FPool));
     if (FValues[fName].Present())
-        T->SetPayee(DecodeAmp(FValues[fName].View(), FPool));
+        T->SetPayee(DecodeEntities(FValues[fName].View(), FPool));
     if (FValues[fCheckNum].Present())
         T->SetCheckNum(FValues[fCheckNum].String());
     if (FValues[fFitId].Present())
