@@ -264,8 +264,13 @@ const QString &GenericPayeeLabels()
 
 void CollapseDoubleBlanks(QString &s)
 {
-    const QString two(2, QLatin1Char(' '));
-    if (!s.contains(two))
+    // Most texts have no two blanks in a row: one look at each character.
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype k = 1;
+    while (k < n && !(p[k] == QLatin1Char(' ') && p[k - 1] == QLatin1Char(' ')))
+        ++k;
+    if (k >= n)
         return;
     QString out;
     out.reserve(s.size());

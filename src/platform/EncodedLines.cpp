@@ -197,12 +197,19 @@ bool EncodedLines::Refill(qint64 keepFrom) const
 {
     if (!FFile || FEnd)
         return false;
-    FWindow.remove(0, static_cast<qsizetype>(keepFrom - FWindowStart));
+    // The unfinished line moves to the front of the same buffer: the buffer is
+    // allocated once, not once a piece.
+    const auto drop = static_cast<qsizetype>(keepFrom - FWindowStart);
+    const qsizetype have = FWindow.size() - drop;
+    if (drop > 0 && have > 0)
+        std::memmove(FWindow.data(), FWindow.constData() + drop, static_cast<size_t>(have));
+    FWindow.resize(have);
     FWindowStart = keepFrom;
     // A line longer than a chunk doubles the read, so that it is moved a few
     // times only.
-    const qsizetype have = FWindow.size();
     const qsizetype want = qMax(FChunk, have);
+    if (FWindow.capacity() < have + want)
+        FWindow.reserve(2 * (have + want));
     FWindow.resize(have + want);
     const qint64 got = FFile->read(FWindow.data() + have, want);
     FWindow.resize(have + qMax(got, qint64(0)));

@@ -204,6 +204,7 @@ TEST_F(ModelTest, EnhanceMemo)
         {"Debit Card Purchase - XYZ", "", "Debit Card Purchase - XYZ", ""},
         {"ACME", "DEBIT PURCHASE 0412", "ACME", "ACME DEBIT PURCHASE 0412"},
         {"ACME  STORE", "a   b", "ACME STORE", "a b"},
+        {"  ACME", "b  ", " ACME", "b "},
         {"ACME", "ACME", "ACME", "ACME"},
     };
     for (const auto &c : cases) {
