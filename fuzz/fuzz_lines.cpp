@@ -37,5 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expected = TextCodec::SplitLines(TextCodec::DecodeAnsi(bytes));
     if (*lines != expected)
         std::abort();
+    // Read in pieces of a few bytes, lines, CR LF pairs and UTF-8 sequences are cut
+    // everywhere: the lines must be the same.
+    const qsizetype chunk = 4 + (size > 0 ? data[0] % 8 : 0);
+    const std::optional<EncodedLines::FileFacts> facts = EncodedLines::ScanFile(path, chunk);
+    if (!facts)
+        std::abort();
+    const bool streamed = facts->Marked == 0 || (facts->Marked == TextCodec::kCodePageUtf8 && facts->ValidUtf8);
+    if (streamed && facts->Lines > 0) {
+        const std::optional<EncodedLines> pieces = EncodedLines::StreamFile(
+            path, *facts, facts->ValidUtf8 ? EncodedLines::Encoding::Utf8 : EncodedLines::Encoding::Western, chunk);
+        if (!pieces || pieces->ToList() != *lines || pieces->ReadFailed())
+            std::abort();
+    }
     return 0;
 }
