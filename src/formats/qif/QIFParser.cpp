@@ -632,6 +632,22 @@ TagValue TQIFParser::SplitTagValue(QStringView line)
     return TagValue{v.Tag.toString(), v.SubTag.toString(), v.Value.toString(), v.FullValue.toString()};
 }
 
+namespace {
+
+template <class Lines>
+qint32 ReadLines(const Lines &lines, const QString &filename, const TLoadCallback &LoadCallback,
+                 const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
+                 const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
+                 const QString &aCurrency)
+{
+    // On the heap: the string and date caches are too large for a thread's stack.
+    const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                                    ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader->Run(lines);
+}
+
+} // namespace
+
 qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename,
                                 const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                 const TImportCategoryItemCallback &ViewCategoryCallback,
@@ -639,11 +655,8 @@ qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename
                                 const TImportResetCallback &, const QString &aDateFormat,
                                 const QString &aCurrency)
 {
-    // On the heap: the string and date caches are too large for a thread's stack.
-    const auto reader =
-        std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                    ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader->Run(ListLines(list));
+    return ReadLines(ListLines(list), filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                     ViewMemorizedCallback, aDateFormat, aCurrency);
 }
 
 qint32 TQIFParser::ParseStrings(const EncodedLines &lines, const QString &filename,
@@ -653,10 +666,8 @@ qint32 TQIFParser::ParseStrings(const EncodedLines &lines, const QString &filena
                                 const TImportResetCallback &, const QString &aDateFormat,
                                 const QString &aCurrency)
 {
-    const auto reader =
-        std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                    ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader->Run(lines);
+    return ReadLines(lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }
 
 qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
@@ -677,10 +688,8 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
             text = TextCodec::Decode(bytes);
         }
         const std::vector<QStringView> lines = SplitLineViews(text);
-        const auto reader =
-            std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                        ViewMemorizedCallback, aDateFormat, aCurrency);
-        return reader->Run(ViewLines(lines));
+        return ReadLines(ViewLines(lines), filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                         ViewMemorizedCallback, aDateFormat, aCurrency);
     } catch (...) {
         return 0;
     }
