@@ -174,6 +174,7 @@ std::optional<EncodedLines> EncodedLines::StreamFile(const QString &fileName, co
     lines.FCount = facts.Lines;
     lines.FStart = facts.MarkLength;
     lines.FFile = std::move(file);
+    lines.FFileSize = facts.Size;
     lines.FChunk = qMax(chunk, qsizetype(4));
     lines.Restart();
     return lines;
@@ -315,6 +316,9 @@ QStringView EncodedLines::at(qsizetype i) const
         if (index == i) {
             Decode(QByteArrayView(FWindow.constData() + (start - FWindowStart), end - start), index, slot.Text);
             slot.Index = index;
+            // Lines added to the file since it was scanned would go unread.
+            if (FFile && index + 1 == FCount && FFile->size() != FFileSize)
+                FReadFailed = true;
             return slot.Text;
         }
     }

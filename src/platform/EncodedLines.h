@@ -64,7 +64,8 @@ public:
     static std::optional<FileFacts> ScanFile(const QString &fileName, qsizetype chunk = kChunk);
     // The lines of a scanned file, read from it in pieces as they are asked for.
     // Should the file shrink before its lines are read, the missing lines are
-    // empty and ReadFailed() tells.
+    // empty and ReadFailed() tells; so it does when the file's size is another
+    // once its last line was read.
     static std::optional<EncodedLines> StreamFile(const QString &fileName, const FileFacts &facts,
                                                   Encoding encoding, qsizetype chunk = kChunk);
 
@@ -102,6 +103,7 @@ private:
     mutable QByteArray FWindow;
     mutable qint64 FWindowStart = 0;
     std::unique_ptr<QFile> FFile;
+    qint64 FFileSize = 0;
     qsizetype FChunk = kChunk;
     mutable bool FEnd = true;
     mutable bool FReadFailed = false;

@@ -138,6 +138,14 @@ TEST(EncodedLinesTest, AFileThatShrankReadsAsFarAsItGoesAndSaysSo)
     WriteFile(dir, "a\nb");
     EXPECT_EQ(lines->ToList(), (QStringList{u"a"_qs, u"b"_qs, QString(), QString()}));
     EXPECT_TRUE(lines->ReadFailed());
+
+    // Grown: the lines counted are read, and it says that the file changed.
+    const QString grown = WriteFile(dir, "a\nb\n");
+    const auto grownFacts = EncodedLines::ScanFile(grown);
+    const std::optional<EncodedLines> before = EncodedLines::StreamFile(grown, *grownFacts, EncodedLines::Encoding::Utf8);
+    WriteFile(dir, "a\nb\nc\n");
+    EXPECT_EQ(before->ToList(), (QStringList{u"a"_qs, u"b"_qs}));
+    EXPECT_TRUE(before->ReadFailed());
 }
 
 } // namespace
