@@ -361,6 +361,18 @@ QString DecodeEntities(QStringView v, TStringPool &pool)
     return s;
 }
 
+// The first c in s from `from` on, or -1. Lines of a statement are short: a plain
+// loop beats the general search.
+inline qsizetype FindChar(QStringView s, char16_t c, qsizetype from)
+{
+    const QChar *const p = s.data();
+    for (qsizetype k = from; k < s.size(); ++k) {
+        if (p[k].unicode() == c)
+            return k;
+    }
+    return -1;
+}
+
 class OfxReader
 {
 public:
@@ -489,7 +501,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
         qsizetype pos = 0;
         while (pos < n) {
             if (state == Seek) {
-                const qsizetype lt = line.indexOf(u'<', pos);
+                const qsizetype lt = FindChar(line, u'<', pos);
                 if (lt < 0)
                     break;
                 tag.Reset();
@@ -497,7 +509,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                 state = InTag;
                 pos = lt;
                 // The "<" itself is never the end of the tag.
-                const qsizetype gt = line.indexOf(u'>', lt + 1);
+                const qsizetype gt = FindChar(line, u'>', lt + 1);
                 if (gt < 0) {
                     tag.Add(line.sliced(lt));
                     break;
@@ -508,7 +520,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                 valueLine = i;
                 pos = gt + 1;
             } else if (state == InTag) {
-                const qsizetype gt = line.indexOf(u'>', pos);
+                const qsizetype gt = FindChar(line, u'>', pos);
                 if (gt < 0) {
                     tag.Add(line.sliced(pos));
                     break;
@@ -519,7 +531,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                 valueLine = i;
                 pos = gt + 1;
             } else {
-                const qsizetype lt = line.indexOf(u'<', pos);
+                const qsizetype lt = FindChar(line, u'<', pos);
                 if (lt < 0) {
                     value.Add(line.sliced(pos));
                     break;
