@@ -1,6 +1,6 @@
 // Reading speed of the QIF and OFX readers on generated bank statements of 10^4,
 // 10^5 and 10^6 transactions. Time per transaction must stay flat across the sizes.
-#include "formats/FileLines.h"
+#include "platform/FileLines.h"
 #include "formats/ParseStrings.h"
 #include "formats/ofx/OFXParser.h"
 #include "formats/qif/QIFParser.h"

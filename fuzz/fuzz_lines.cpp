@@ -1,6 +1,6 @@
 // Any file reads into lines without a crash, and the lines are those of the text
 // the platform decodes (the reader splits bytes itself to avoid a copy).
-#include "formats/FileLines.h"
+#include "platform/FileLines.h"
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>

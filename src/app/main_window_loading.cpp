@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 
-#include "formats/FileLines.h"
+#include "platform/FileLines.h"
 #include "formats/ParseStrings.h"
 #include "platform/Folders.h"
 #include "recognition/DateHelper.h"

@@ -4,30 +4,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <vector>
-
-// Lines of a decoded text at CR LF, LF and CR, as views into it; a break at the
-// very end starts no line.
-inline std::vector<QStringView> SplitLineViews(QStringView text)
-{
-    std::vector<QStringView> lines;
-    const QChar *data = text.data();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = data[k].unicode();
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines.emplace_back(data + start, k - start);
-        if (c == u'\r' && k + 1 < n && data[k + 1] == u'\n')
-            ++k;
-        start = k + 1;
-    }
-    if (start < n)
-        lines.emplace_back(data + start, n - start);
-    return lines;
-}
-
 // v (negative counts as 0) in decimal, left-padded with zeros to width digits,
 // without the temporaries of QString::arg.
 inline void AppendPaddedNumber(QString &out, int v, int width)
@@ -45,8 +21,7 @@ inline void AppendPaddedNumber(QString &out, int v, int width)
         out += QLatin1Char(buf[--len]);
 }
 
-// The lines a reader walks: the entries of a QStringList, or views into one
-// decoded text; both give each line as a view.
+// The lines a reader walks, as a QStringList gives them (see also EncodedLines).
 class ListLines
 {
 public:
@@ -58,16 +33,4 @@ public:
 
 private:
     const QStringList &FList;
-};
-
-class ViewLines
-{
-public:
-    static constexpr bool kStableViews = true;
-    explicit ViewLines(const std::vector<QStringView> &views) : FViews(views) {}
-    qsizetype size() const { return static_cast<qsizetype>(FViews.size()); }
-    QStringView at(qsizetype i) const { return FViews[static_cast<size_t>(i)]; }
-
-private:
-    const std::vector<QStringView> &FViews;
 };

@@ -26,8 +26,9 @@ public:
     // The same over the lines of a file as it was read.
     static qint32 ParseStrings(const EncodedLines &lines, const QString &filename,
                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback);
-    // Reads the file as UTF-8 (in the ANSI code page when that gives no line) and
-    // parses it; any failure, also one raised by a callback, gives 0.
+    // Reads the file as the workbench does (ReadFileLines: a byte-order mark, else
+    // UTF-8 when valid, else the ANSI code page) and parses it; any failure, also
+    // one raised by a callback, gives 0.
     static qint32 ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
                             const TImportItemCallback &ViewCallback);
     // «YYYYMMDDHHMMSS.XXX[gmt offset:tz name]» as local date and time (the zone is

@@ -1,12 +1,11 @@
 #include "formats/ofx/OFXParser.h"
 
+#include "platform/FileLines.h"
 #include "platform/Locale.h"
 #include "platform/StringPool.h"
-#include "platform/TextCodec.h"
 #include "platform/TextHelpers.h"
 #include "recognition/AmountHelper.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -993,18 +992,8 @@ qint32 TOFXParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
                              const TImportItemCallback &ViewCallback)
 {
     try {
-        QFile file(filename);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        QString text;
-        {
-            const QByteArray bytes = file.readAll();
-            // UTF-8 when the bytes are UTF-8 (or carry a mark), Windows-1252 otherwise.
-            text = TextCodec::Decode(bytes);
-        }
-        const std::vector<QStringView> lines = SplitLineViews(text);
-        const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
-        return reader->Run(ViewLines(lines));
+        const std::optional<EncodedLines> lines = ReadFileLines(filename);
+        return lines ? ParseStrings(*lines, filename, LoadCallback, ViewCallback) : 0;
     } catch (...) {
         return 0;
     }

@@ -1,13 +1,12 @@
 #include "formats/qif/QIFParser.h"
 
 #include "platform/Clock.h"
+#include "platform/FileLines.h"
 #include "platform/StringPool.h"
-#include "platform/TextCodec.h"
 #include "platform/TextHelpers.h"
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
 
-#include <QFile>
 
 #include <memory>
 #include <vector>
@@ -678,18 +677,10 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
                              const QString &aCurrency)
 {
     try {
-        QFile file(filename);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        QString text;
-        {
-            const QByteArray bytes = file.readAll();
-            // UTF-8 when the bytes are UTF-8 (or carry a mark), Windows-1252 otherwise.
-            text = TextCodec::Decode(bytes);
-        }
-        const std::vector<QStringView> lines = SplitLineViews(text);
-        return ReadLines(ViewLines(lines), filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                         ViewMemorizedCallback, aDateFormat, aCurrency);
+        const std::optional<EncodedLines> lines = ReadFileLines(filename);
+        return lines ? ReadLines(*lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                 ViewMemorizedCallback, aDateFormat, aCurrency)
+                     : 0;
     } catch (...) {
         return 0;
     }

@@ -51,8 +51,9 @@ public:
                                const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                                const QString &aCurrency);
 
-    // Reads the file as UTF-8 (in the ANSI code page when that gives no line) and
-    // parses it; any failure, also one raised by a callback, gives 0.
+    // Reads the file as the workbench does (ReadFileLines: a byte-order mark, else
+    // UTF-8 when valid, else the ANSI code page) and parses it; any failure, also
+    // one raised by a callback, gives 0.
     static qint32 ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
                             const TImportItemCallback &ViewCallback,
                             const TImportCategoryItemCallback &ViewCategoryCallback,

@@ -1,4 +1,4 @@
-#include "formats/FileLines.h"
+#include "platform/FileLines.h"
 
 #include <gtest/gtest.h>
 
