@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 
-#include "platform/FileLines.h"
 #include "formats/ParseStrings.h"
+#include "platform/FileLines.h"
 #include "platform/Folders.h"
 #include "recognition/DateHelper.h"
 
