@@ -3,6 +3,7 @@
 #include "app/IMainWindowUI.h"
 #include "formats/ofx/OFXParser.h"
 #include "model/ParsedTransaction.h"
+#include "model/ReadNotes.h"
 
 #include <QList>
 #include <QString>
@@ -86,6 +87,24 @@ struct TCommandLine
     TOutputOverrides Overrides;
 };
 
+// What loading one file found that the user should check: the readers never
+// reject input, so this is where their guesses are told.
+struct TFileReport
+{
+    QString FileName;
+    qsizetype Transactions = 0;
+    TReadNotes Notes;
+    // The bytes do not look like text (NUL bytes, mostly control characters).
+    bool LooksBinary = false;
+    // Lines of a UTF-8 file that were not valid UTF-8 and were read as Windows-1252.
+    qsizetype WesternLines = 0;
+    qsizetype FirstWesternLine = 0;
+    // This file proved another day/month order than the one the files before it
+    // were read in: those files' names, and the order ("D/M/Y").
+    QStringList Redated;
+    QString RedatedOrder;
+};
+
 // What a command-line conversion did, for the exit code.
 struct TCommandLineResult
 {
@@ -137,6 +156,11 @@ public:
     void ckNoBodyDetectionClick(bool checked);
     void cbInputDateFormatChange(int index);
     bool FileNameShowsPlaceholder() const;
+    // What the files loaded since the workbench was last cleared gave cause to
+    // check, one line each (empty when nothing), and the one-line summary of the
+    // status bar.
+    QStringList LoadReportLines() const;
+    QString LoadReportSummary() const;
 
     // --- review (main_window_review.cpp) ---
     void PopulateColumnHeader();
@@ -248,6 +272,8 @@ public:
     // The workbench: every transaction reported since it was last cleared, in the
     // order reported. Owned.
     QList<TParsedTransaction *> transactions;
+    // One entry per file loaded since the workbench was last cleared.
+    std::vector<TFileReport> LoadReport;
 
     // Translatable texts the logic shows.
     QString PlaceholderText = QStringLiteral("Type a file name here or browse and load...");
@@ -259,6 +285,20 @@ public:
     QString OpenDialogTitle = QStringLiteral("Open");
     QString SaveDialogTitle = QStringLiteral("Save As");
     QString AutoProfileText = QStringLiteral("auto");
+    QString NothingToConvertText = QStringLiteral("There is no transaction to convert; %1 was not written.");
+    QString ReportDatesText = QStringLiteral("%1: dates that could not be read: %2 (first on line %3)");
+    QString ReportAmountsText =
+        QStringLiteral("%1: amounts that could not be read and became 0.00: %2 (first on line %3)");
+    QString ReportUnfinishedText =
+        QStringLiteral("%1 ends in the middle of the record that begins on line %2: the file may be cut short");
+    QString ReportNotTextText = QStringLiteral("%1 does not look like a text file");
+    QString ReportNoTransactionText = QStringLiteral("%1: no transaction found");
+    QString ReportWesternText =
+        QStringLiteral("%1: lines that were not valid UTF-8, read as Windows-1252: %2 (first on line %3)");
+    QString ReportRedatedText =
+        QStringLiteral("%1 proved the date order %2: the dates of %3 were read again in that order");
+    QString ReportSummaryText = QStringLiteral("%1 transactions read from %2 files");
+    QString ReportSummaryNotesText = QStringLiteral("%1 transactions read from %2 files; %3 things to check");
 
 private:
     void RestoreSettings();

@@ -47,10 +47,13 @@ bool TfmMain::LoadFile(const QString &aFileName)
     FProgressStep = QStringLiteral("Reading ") + QFileInfo(aFileName).fileName();
     FProgressTicks = 0;
     const qsizetype before = transactions.size();
-    ParseStringsByExtension(
-        *lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
+    TFileReport report;
+    report.FileName = aFileName;
+    ParseStringsAs(
+        InputFormatOfFile(aFileName), *lines, aFileName,
+        [this](int mode, int progress) { return LoadingProgress(mode, progress); },
         [this](TParsedTransaction *T) { AddTransactionCallback(T); }, TImportCategoryItemCallback(),
-        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString());
+        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString(), &report.Notes);
     if (lines->ReadFailed()) {
         // The file could not be read to its end (it changed or its disk failed):
         // what came of it is incomplete, so none of it is kept.
@@ -63,11 +66,17 @@ bool TfmMain::LoadFile(const QString &aFileName)
         return false;
     }
     lines.reset();
+    report.Transactions = transactions.size() - before;
 
     if (TDateHelper::RescanNeeded()) {
         // The file proved another date order: every date of the workbench was
         // read in the wrong one, those of files loaded before this one included.
         TDateHelper::SetConfirmedAsPreferredDateFormat();
+        for (const TFileReport &earlier : LoadReport) {
+            if (earlier.Transactions > 0)
+                report.Redated << earlier.FileName;
+        }
+        report.RedatedOrder = TDateHelper::PreferredDateFormat().toUpper();
         for (TParsedTransaction *T : std::as_const(transactions)) {
             TDateTime d = 0;
             if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
@@ -75,6 +84,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
         }
         DatesChanged();
     }
+    LoadReport.push_back(std::move(report));
     return true;
 }
 
@@ -105,7 +115,13 @@ void TfmMain::ReloadFile()
 bool TfmMain::IsSupportedInput(const QString &aFileName)
 {
     const QString extension = QFileInfo(aFileName).suffix().toUpper();
-    return extension == u"QBO" || extension == u"QIF" || extension == u"OFX" || extension == u"QFX";
+    if (extension == u"QBO" || extension == u"QIF" || extension == u"OFX" || extension == u"QFX")
+        return true;
+    // Lists of memorized transactions and the older family members stay out; but
+    // banks also name OFX files ".xml", ".sgml" or ".txt", and there what the
+    // file holds decides.
+    return InputFormatOfName(aFileName) == TInputFormat::Unknown &&
+           InputFormatOfFile(aFileName) != TInputFormat::Unknown;
 }
 
 bool TfmMain::LoadFileIfSupported(const QString &aFileName)
@@ -120,6 +136,7 @@ bool TfmMain::LoadFileIfSupported(const QString &aFileName)
 void TfmMain::ClearListView()
 {
     lvImport.Items.clear();
+    LoadReport.clear();
     const QList<TParsedTransaction *> owned = std::move(transactions);
     transactions.clear();
     for (TParsedTransaction *T : owned)
@@ -151,6 +168,44 @@ void TfmMain::ApplyChosenDateOrder()
     // file that does prove an order still wins (the rescan after loading).
     if (FDateOrderChosen)
         TDateHelper::SetPreferredDateFormat(cbInputDateFormatText());
+}
+
+QStringList TfmMain::LoadReportLines() const
+{
+    QStringList lines;
+    for (const TFileReport &r : LoadReport) {
+        const QString name = QFileInfo(r.FileName).fileName();
+        if (r.LooksBinary)
+            lines << ReportNotTextText.arg(name);
+        if (r.Transactions == 0)
+            lines << ReportNoTransactionText.arg(name);
+        if (r.Notes.UnfinishedRecordLine > 0)
+            lines << ReportUnfinishedText.arg(name).arg(r.Notes.UnfinishedRecordLine);
+        if (r.Notes.DatesGuessed > 0)
+            lines << ReportDatesText.arg(name).arg(r.Notes.DatesGuessed).arg(r.Notes.FirstDateGuessedLine);
+        if (r.Notes.AmountsGuessed > 0)
+            lines << ReportAmountsText.arg(name).arg(r.Notes.AmountsGuessed).arg(r.Notes.FirstAmountGuessedLine);
+        if (r.WesternLines > 0)
+            lines << ReportWesternText.arg(name).arg(r.WesternLines).arg(r.FirstWesternLine);
+        if (!r.Redated.isEmpty()) {
+            QStringList names;
+            for (const QString &earlier : r.Redated)
+                names << QFileInfo(earlier).fileName();
+            lines << ReportRedatedText.arg(name, r.RedatedOrder, names.join(QStringLiteral(", ")));
+        }
+    }
+    return lines;
+}
+
+QString TfmMain::LoadReportSummary() const
+{
+    if (LoadReport.empty())
+        return QString();
+    const QString count = QString::number(transactions.size());
+    const QString files = QString::number(LoadReport.size());
+    const qsizetype notes = LoadReportLines().size();
+    return notes == 0 ? ReportSummaryText.arg(count, files)
+                      : ReportSummaryNotesText.arg(count, files, QString::number(notes));
 }
 
 bool TfmMain::FileNameShowsPlaceholder() const

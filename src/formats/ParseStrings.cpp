@@ -3,6 +3,8 @@
 #include "formats/ofx/OFXParser.h"
 #include "formats/qif/QIFParser.h"
 
+#include <QFile>
+
 namespace {
 
 // Upper-cased extension without its dot; empty when the name has none.
@@ -15,28 +17,91 @@ QString Extension(const QString &filename)
     return filename.sliced(dot + 1).toUpper();
 }
 
-} // namespace
+// How much of a file's start is looked at to recognise it: OFX headers are a
+// few hundred bytes, but some banks put a long comment or blank lines first.
+constexpr qint64 kHeadBytes = 8192;
 
-namespace {
+// The head as text: UTF-16 by its mark, anything else byte by byte (every
+// marker looked for is ASCII).
+QString HeadText(QByteArrayView head)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+    if (head.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+        const bool little = byte(0) == 0xFF;
+        QString text;
+        for (qsizetype i = 2; i + 1 < head.size(); i += 2)
+            text += QChar(little ? char16_t(byte(i) | byte(i + 1) << 8) : char16_t(byte(i) << 8 | byte(i + 1)));
+        return text;
+    }
+    if (head.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+        head = head.sliced(3);
+    return QString::fromLatin1(head.data(), head.size());
+}
 
 template <class Lines>
-int ParseByExtension(const Lines &list, const QString &filename, const TLoadCallback &LoadCallback,
-                     const TImportItemCallback &ViewCallback,
-                     const TImportCategoryItemCallback &ViewCategoryCallback,
-                     const TImportMemorizedItemCallback &ViewMemorizedCallback,
-                     const TImportResetCallback &ResetCallback, const QString &aDateFormat,
-                     const QString &aCurrency)
+int ParseAs(TInputFormat format, const Lines &list, const QString &filename, const TLoadCallback &LoadCallback,
+            const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
+            const TImportMemorizedItemCallback &ViewMemorizedCallback, const TImportResetCallback &ResetCallback,
+            const QString &aDateFormat, const QString &aCurrency, TReadNotes *Notes)
 {
-    const QString extension = Extension(filename);
-    if (QStringLiteral("OFX,QFX,OFC,QBO,ASO,").contains(extension + u','))
-        return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback);
-    if (extension == u"QIF" || extension == u"QMTF")
+    switch (format) {
+    case TInputFormat::OFX:
+        return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback, Notes);
+    case TInputFormat::QIF:
         return TQIFParser::ParseStrings(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                        ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
+                                        ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, Notes);
+    case TInputFormat::Unknown:
+        break;
+    }
     return 0;
 }
 
+// The reader ParseStringsByExtension picks.
+TInputFormat ReaderOfName(const QString &filename)
+{
+    const QString extension = Extension(filename);
+    if (QStringLiteral("OFX,QFX,OFC,QBO,ASO,").contains(extension + u','))
+        return TInputFormat::OFX;
+    if (extension == u"QIF" || extension == u"QMTF")
+        return TInputFormat::QIF;
+    return TInputFormat::Unknown;
+}
+
 } // namespace
+
+TInputFormat InputFormatOfName(const QString &filename)
+{
+    // Unlike the reader's choice, only a whole extension of the family counts.
+    const QString extension = Extension(filename);
+    if (extension.isEmpty())
+        return TInputFormat::Unknown;
+    return ReaderOfName(filename);
+}
+
+TInputFormat InputFormatOfContent(QByteArrayView head)
+{
+    const QString text = HeadText(head);
+    const QStringView start = QStringView(text).trimmed();
+    if (start.startsWith(u"OFXHEADER", Qt::CaseInsensitive) || text.contains(u"<?OFX", Qt::CaseInsensitive) ||
+        text.contains(u"<OFX>", Qt::CaseInsensitive) || text.contains(u"<OFC>", Qt::CaseInsensitive))
+        return TInputFormat::OFX;
+    for (const char *header : {"!Type", "!Account", "!Option"}) {
+        if (start.startsWith(QLatin1StringView(header), Qt::CaseInsensitive))
+            return TInputFormat::QIF;
+    }
+    return TInputFormat::Unknown;
+}
+
+TInputFormat InputFormatOfFile(const QString &fileName)
+{
+    const TInputFormat byName = InputFormatOfName(fileName);
+    if (byName != TInputFormat::Unknown)
+        return byName;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return TInputFormat::Unknown;
+    return InputFormatOfContent(file.read(kHeadBytes));
+}
 
 int ParseStringsByExtension(const QStringList &list, const QString &filename,
                             const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
@@ -45,8 +110,8 @@ int ParseStringsByExtension(const QStringList &list, const QString &filename,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                             const QString &aCurrency)
 {
-    return ParseByExtension(list, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                            ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
+    return ParseAs(ReaderOfName(filename), list, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                   ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, nullptr);
 }
 
 int ParseStringsByExtension(const EncodedLines &lines, const QString &filename,
@@ -56,6 +121,17 @@ int ParseStringsByExtension(const EncodedLines &lines, const QString &filename,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                             const QString &aCurrency)
 {
-    return ParseByExtension(lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                            ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency);
+    return ParseAs(ReaderOfName(filename), lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                   ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, nullptr);
+}
+
+int ParseStringsAs(TInputFormat format, const EncodedLines &lines, const QString &filename,
+                   const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                   const TImportCategoryItemCallback &ViewCategoryCallback,
+                   const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                   const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                   const QString &aCurrency, TReadNotes *Notes)
+{
+    return ParseAs(format, lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                   ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, Notes);
 }

@@ -1,10 +1,32 @@
 #pragma once
 
 #include "model/ParsedTransaction.h"
+#include "model/ReadNotes.h"
 #include "platform/EncodedLines.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+// The families of transaction files the readers take.
+enum class TInputFormat
+{
+    Unknown,
+    QIF,
+    OFX,
+};
+
+// The format a file's extension names, as ParseStringsByExtension picks the
+// reader; Unknown for any other extension.
+TInputFormat InputFormatOfName(const QString &filename);
+// The format the first bytes of a file show: an OFX header, or an <OFX> or <OFC>
+// element, makes it OFX; a first line "!Type", "!Account" or "!Option" makes it
+// QIF. A byte-order mark (UTF-8 or UTF-16) may come first.
+TInputFormat InputFormatOfContent(QByteArrayView head);
+// The format of a file: the one its name gives when the extension is one of the
+// family's (".qif", ".qmtf", ".ofx", ".qfx", ".ofc", ".qbo", ".aso"), else the one
+// its first bytes show (banks also name OFX files ".xml", ".sgml" or ".txt").
+TInputFormat InputFormatOfFile(const QString &fileName);
 
 // Hands the lines of a transaction file to the reader its extension names: the
 // OFX reader for OFX, QFX, OFC, QBO, ASO (and, as the test is on a substring of
@@ -22,3 +44,12 @@ int ParseStringsByExtension(const EncodedLines &lines, const QString &filename,
                             const TImportMemorizedItemCallback &ViewMemorizedCallback,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                             const QString &aCurrency);
+
+// Hands the lines to the reader of format; 0 for Unknown. Notes, when given,
+// counts what the reader had to guess.
+int ParseStringsAs(TInputFormat format, const EncodedLines &lines, const QString &filename,
+                   const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                   const TImportCategoryItemCallback &ViewCategoryCallback,
+                   const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                   const TImportResetCallback &ResetCallback, const QString &aDateFormat,
+                   const QString &aCurrency, TReadNotes *Notes = nullptr);

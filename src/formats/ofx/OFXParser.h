@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParsedTransaction.h"
+#include "model/ReadNotes.h"
 #include "platform/EncodedLines.h"
 
 #include <QString>
@@ -20,12 +21,14 @@ public:
     // each tag with the count of transactions read and after each reported one with
     // its index in its account (false stops the reading, or the reporting of that
     // account), and 2 at the end. Accounts left without transactions are destroyed.
-    // Returns the number of transactions read. The list is not changed.
+    // Returns the number of transactions read. The list is not changed. Notes,
+    // when given, counts what had to be guessed.
     static qint32 ParseStrings(const QStringList &list, const QString &filename, const TLoadCallback &LoadCallback,
-                               const TImportItemCallback &ViewCallback);
+                               const TImportItemCallback &ViewCallback, TReadNotes *Notes = nullptr);
     // The same over the lines of a file as it was read.
     static qint32 ParseStrings(const EncodedLines &lines, const QString &filename,
-                               const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback);
+                               const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                               TReadNotes *Notes = nullptr);
     // Reads the file as the workbench does (ReadFileLines: a byte-order mark, else
     // UTF-8 when valid, else the ANSI code page) and parses it; any failure, also
     // one raised by a callback, gives 0.

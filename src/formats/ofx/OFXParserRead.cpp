@@ -376,8 +376,9 @@ class OfxReader
 {
 public:
     OfxReader(const QString &filename, const TLoadCallback &LoadCallback,
-              const TImportItemCallback &ViewCallback)
-        : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback)
+              const TImportItemCallback &ViewCallback, TReadNotes *Notes)
+        : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback),
+          FNotes(Notes ? *Notes : FOwnNotes)
     {
     }
 
@@ -426,6 +427,12 @@ private:
     const QString FFileName;
     const TLoadCallback &FLoad;
     const TImportItemCallback &FView;
+    TReadNotes FOwnNotes;
+    TReadNotes &FNotes;
+    // The line being read, and where the open statement and transaction began.
+    qsizetype FLine = 0;
+    qsizetype FStatementLine = 0;
+    qsizetype FTransactionLine = 0;
 
     std::vector<TParsedAccount *> FAccounts;
     TParsedAccount *FAccount = nullptr;
@@ -536,6 +543,7 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
                     break;
                 }
                 value.Add(line.sliced(pos, lt - pos));
+                FLine = tagLine + 1;
                 if (!Token(tag.View(), value.View().trimmed(), Lines::kStableViews && value.Stable()))
                     return;
                 state = Seek;
@@ -543,8 +551,16 @@ template <class Lines> void OfxReader::Cut(const Lines &lines, qsizetype first, 
             }
         }
     }
+    FLine = tagLine + 1;
     if (state == InValue)
         Token(tag.View(), value.View().trimmed(), Lines::kStableViews && value.Stable());
+    // Statements and transactions are aggregates, closed by an end tag even in
+    // SGML files: a file that stops inside one was cut short (an interrupted
+    // download), and the open transaction is not read.
+    if (FInTransaction)
+        FNotes.UnfinishedRecordLine = FTransactionLine;
+    else if (FInStatement)
+        FNotes.UnfinishedRecordLine = FStatementLine;
 }
 
 bool OfxReader::Token(QStringView tag, QStringView value, bool stable)
@@ -630,6 +646,7 @@ bool OfxReader::ApplyRules(const TagInfo &info, QStringView value, bool stable)
             return true;
         }
         FInStatement = true;
+        FStatementLine = FLine;
         TParsedAccount *account = NewAccount();
         if (info.tag == Tag::CcStmtRs) {
             account->AccountType = atCreditCard;
@@ -768,6 +785,7 @@ bool OfxReader::TransactionRules(const TagInfo &info, QStringView value, bool st
             return true;
         }
         FInTransaction = true;
+        FTransactionLine = FLine;
         ClearValues();
         if (info.tag == Tag::StmtTrn)
             FAction.clear();
@@ -871,6 +889,8 @@ void OfxReader::CompleteTransaction()
             break;
         }
     }
+    if (T->Date() == 0)
+        FNotes.DateGuessed(FTransactionLine);
     T->SetInitiatedDate(user.Present() ? TOFXParser::OFXStrToDate(user.View()) : T->Date());
     T->SetSettleDate(settle.Present() ? TOFXParser::OFXStrToDate(settle.View()) : T->Date());
     T->SetTradeDate(trade.Present() ? TOFXParser::OFXStrToDate(trade.View()) : T->Date());
@@ -880,10 +900,15 @@ void OfxReader::CompleteTransaction()
         T->SetOptionBuyType(FValues[fOptBuyType].String());
     if (FValues[fAmount].Present()) {
         const double v = ParseAmount(BorrowString(FValues[fAmount].View()));
+        if (AmountWasGuessed(FValues[fAmount].View(), v))
+            FNotes.AmountGuessed(FTransactionLine);
         if (v > 0)
             T->SetAmountIn(v);
         else
             T->SetAmountOut(v == 0 ? 0.0 : -v);
+    } else if (FAction.isEmpty()) {
+        // A bank transaction without an amount (an investment action may rightly have none).
+        FNotes.AmountGuessed(FTransactionLine);
     }
     if (FValues[fMemo].Present())
         T->SetMemo(DecodeEntities(FValues[fMemo].View(), FPool));
@@ -974,17 +999,19 @@ int ReadInt(QStringView s)
 } // namespace
 
 qint32 TOFXParser::ParseStrings(const QStringList &list, const QString &filename,
-                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                TReadNotes *Notes)
 {
     // On the heap: the string cache is too large for a thread's stack.
-    const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
+    const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback, Notes);
     return reader->Run(ListLines(list));
 }
 
 qint32 TOFXParser::ParseStrings(const EncodedLines &lines, const QString &filename,
-                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                TReadNotes *Notes)
 {
-    const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback);
+    const auto reader = std::make_unique<OfxReader>(filename, LoadCallback, ViewCallback, Notes);
     return reader->Run(lines);
 }
 

@@ -1,5 +1,6 @@
 #include "formats/qif/QIFParser.h"
 
+#include "model/ReadNotes.h"
 #include "platform/Clock.h"
 #include "platform/FileLines.h"
 #include "platform/StringPool.h"
@@ -142,10 +143,10 @@ public:
               const TImportItemCallback &ViewCallback,
               const TImportCategoryItemCallback &ViewCategoryCallback,
               const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
-              const QString &aCurrency)
+              const QString &aCurrency, TReadNotes *Notes)
         : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback),
           FViewCategory(ViewCategoryCallback), FViewMemorized(ViewMemorizedCallback), FCurrency(aCurrency),
-          FDates(aDateFormat)
+          FDates(aDateFormat), FNotes(Notes ? *Notes : FOwnNotes)
     {
     }
 
@@ -164,6 +165,8 @@ private:
     void ReportCategory();
     TParsedAccount *NewAccount(const QString &fileName);
     void Finish();
+    // An amount field's value: what it reads as, counted as a guess when it reads as nothing.
+    double Amount(QStringView text);
 
     const QString FFileName;
     const TLoadCallback &FLoad;
@@ -173,6 +176,11 @@ private:
     const QString &FCurrency;
     TStringPool FPool;
     TDateCache FDates;
+    TReadNotes FOwnNotes;
+    TReadNotes &FNotes;
+    // The line being read, and the line where the current transaction began.
+    qsizetype FLine = 0;
+    qsizetype FRecordLine = 0;
 
     Section FSection = Section::Transactions;
     TParsedAccount *FAccount = nullptr;
@@ -207,6 +215,7 @@ template <class Lines> qint32 QifReader::Run(const Lines &lines)
                 if (i >= count)
                     break;
                 line = lines.at(i++);
+                FLine = i;
             }
             if (!FLoad(1, FCount))
                 break;
@@ -231,6 +240,9 @@ template <class Lines> qint32 QifReader::Run(const Lines &lines)
         ReportCategory();
         if (FCurrent) {
             if (FCurrent->isTouched()) {
+                // Exporters end every record with "^": a file that stops inside one
+                // was most likely cut short (an interrupted download).
+                FNotes.UnfinishedRecordLine = FRecordLine;
                 FinishTransaction();
             } else {
                 delete FCurrent;
@@ -457,6 +469,7 @@ void QifReader::TransactionLine(const TagView &tv)
         FCurrent = new TParsedTransaction(FAccount);
         FParts.clear();
         FPart = nullptr;
+        FRecordLine = FLine;
     }
     ApplyTransactionField(tv);
 }
@@ -509,8 +522,10 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         T->SetRawDate(raw);
         TDateTime d = 0;
         const QString text = raw.contains(u' ') ? QString(raw).remove(u' ') : raw;
-        if (!FDates.Convert(text, d))
+        if (!FDates.Convert(text, d)) {
             d = Clock::Today();
+            FNotes.DateGuessed(FLine);
+        }
         T->SetDate(d);
         break;
     }
@@ -534,11 +549,9 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         if (T->Amount() != 0)
             break;
         [[fallthrough]];
-    case u'T': {
-        const double v = ParseAmount(BorrowString(tv.Value));
-        T->SetAmount(v);
+    case u'T':
+        T->SetAmount(Amount(tv.Value));
         break;
-    }
     case u'A': {
         QString address = T->Address();
         address.append(tv.Value);
@@ -579,7 +592,7 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         FPart->SetMemo(FPool.Get(tv.Value));
         break;
     case u'$': {
-        const double v = ParseAmount(BorrowString(tv.Value));
+        const double v = Amount(tv.Value);
         if (FPart)
             FPart->SetSplitAmount(v);
         else if (T->Amount() == 0)
@@ -591,6 +604,14 @@ void QifReader::ApplyTransactionField(const TagView &tv)
     default:
         break;
     }
+}
+
+double QifReader::Amount(QStringView text)
+{
+    const double v = ParseAmount(BorrowString(text));
+    if (AmountWasGuessed(text, v))
+        FNotes.AmountGuessed(FLine);
+    return v;
 }
 
 void QifReader::FinishTransaction()
@@ -637,11 +658,11 @@ template <class Lines>
 qint32 ReadLines(const Lines &lines, const QString &filename, const TLoadCallback &LoadCallback,
                  const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
                  const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
-                 const QString &aCurrency)
+                 const QString &aCurrency, TReadNotes *Notes)
 {
     // On the heap: the string and date caches are too large for a thread's stack.
     const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                                    ViewMemorizedCallback, aDateFormat, aCurrency);
+                                                    ViewMemorizedCallback, aDateFormat, aCurrency, Notes);
     return reader->Run(lines);
 }
 
@@ -652,10 +673,10 @@ qint32 TQIFParser::ParseStrings(const QStringList &list, const QString &filename
                                 const TImportCategoryItemCallback &ViewCategoryCallback,
                                 const TImportMemorizedItemCallback &ViewMemorizedCallback,
                                 const TImportResetCallback &, const QString &aDateFormat,
-                                const QString &aCurrency)
+                                const QString &aCurrency, TReadNotes *Notes)
 {
     return ReadLines(ListLines(list), filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                     ViewMemorizedCallback, aDateFormat, aCurrency);
+                     ViewMemorizedCallback, aDateFormat, aCurrency, Notes);
 }
 
 qint32 TQIFParser::ParseStrings(const EncodedLines &lines, const QString &filename,
@@ -663,10 +684,10 @@ qint32 TQIFParser::ParseStrings(const EncodedLines &lines, const QString &filena
                                 const TImportCategoryItemCallback &ViewCategoryCallback,
                                 const TImportMemorizedItemCallback &ViewMemorizedCallback,
                                 const TImportResetCallback &, const QString &aDateFormat,
-                                const QString &aCurrency)
+                                const QString &aCurrency, TReadNotes *Notes)
 {
     return ReadLines(lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
-                     aDateFormat, aCurrency);
+                     aDateFormat, aCurrency, Notes);
 }
 
 qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
@@ -679,7 +700,7 @@ qint32 TQIFParser::ParseFile(const QString &filename, const TLoadCallback &LoadC
     try {
         const std::optional<EncodedLines> lines = ReadFileLines(filename);
         return lines ? ReadLines(*lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                 ViewMemorizedCallback, aDateFormat, aCurrency)
+                                 ViewMemorizedCallback, aDateFormat, aCurrency, nullptr)
                      : 0;
     } catch (...) {
         return 0;

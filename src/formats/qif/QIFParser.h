@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParsedTransaction.h"
+#include "model/ReadNotes.h"
 #include "platform/EncodedLines.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ public:
     // before each line with the count of finished transactions (false stops the
     // reading) and 2 at the end. aDateFormat is handed to every date conversion.
     // ResetCallback is never called. Returns the number of finished transactions.
+    // Notes, when given, counts what had to be guessed.
     //
     // The list is not changed: a record end glued to data («^D01/02/2020») is
     // read as two lines in the same pass.
@@ -42,14 +44,14 @@ public:
                                const TImportCategoryItemCallback &ViewCategoryCallback,
                                const TImportMemorizedItemCallback &ViewMemorizedCallback,
                                const TImportResetCallback &ResetCallback, const QString &aDateFormat,
-                               const QString &aCurrency);
+                               const QString &aCurrency, TReadNotes *Notes = nullptr);
     // The same over the lines of a file as it was read.
     static qint32 ParseStrings(const EncodedLines &lines, const QString &filename,
                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                const TImportCategoryItemCallback &ViewCategoryCallback,
                                const TImportMemorizedItemCallback &ViewMemorizedCallback,
                                const TImportResetCallback &ResetCallback, const QString &aDateFormat,
-                               const QString &aCurrency);
+                               const QString &aCurrency, TReadNotes *Notes = nullptr);
 
     // Reads the file as the workbench does (ReadFileLines: a byte-order mark, else
     // UTF-8 when valid, else the ANSI code page) and parses it; any failure, also

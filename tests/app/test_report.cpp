@@ -1,0 +1,135 @@
+// What loading tells the user to check: the readers' guesses, counted per file
+// with the line of the first case.
+
+#include "WorkbenchFixture.h"
+
+namespace {
+
+class ReportTest : public WorkbenchTest
+{
+protected:
+    // Loads the files through Browse, as a user does.
+    TfmMain &Load(const QStringList &files)
+    {
+        TfmMain &fm = Form();
+        UI.OpenAnswers.push_back(files);
+        fm.btReadFileClick();
+        return fm;
+    }
+};
+
+const QByteArray kOfxHead = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n"
+                            "<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>\r\n<CURDEF>USD\r\n"
+                            "<BANKTRANLIST>\r\n";
+const QByteArray kOfxTransaction = "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240105\r\n"
+                                   "<TRNAMT>-12.50\r\n<FITID>1\r\n<NAME>SHOP\r\n</STMTTRN>\r\n";
+const QByteArray kOfxTail = "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+
+TEST_F(ReportTest, CountsWhatEachFileHadToGuessWithTheFirstLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype transactions;
+        qsizetype dates, dateLine;
+        qsizetype amounts, amountLine;
+        qsizetype unfinishedLine;
+    } cases[] = {
+        {"clean.qif", "!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\n", 1, 0, 0, 0, 0, 0},
+        {"dates.qif", "!Type:Bank\nD01/05/2024\nT-1\n^\nDsoon\nT-2\n^\nD\nT-3\n^\nD32/13/2024\nT-4\n^\n", 4, 3, 5, 0, 0,
+         0},
+        // "0.00" and "-0,00" are amounts; text without digits and a misread number are not.
+        {"amounts.qif", "!Type:Bank\nD01/05/2024\nT0.00\n^\nD01/05/2024\nT-0,00\n^\nD01/05/2024\nTten\n^\n"
+                        "D01/05/2024\nT1.2.3,4,5\n^\n",
+         4, 0, 0, 2, 9, 0},
+        {"splits.qif", "!Type:Bank\nD01/05/2024\nT-9\nSFood\n$-4\nSHome\n$x\n^\n", 1, 0, 0, 1, 7, 0},
+        // The last record lacks its "^": a download cut short.
+        {"cut.qif", "!Type:Bank\nD01/05/2024\nT-1\n^\nD01/06/2024\nT-2\nPHALF", 2, 0, 0, 0, 0, 5},
+        {"clean.ofx", kOfxHead + kOfxTransaction + kOfxTail, 1, 0, 0, 0, 0, 0},
+        {"cut.ofx", kOfxHead + kOfxTransaction + "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024", 1, 0, 0, 0, 0,
+         18},
+        {"cut-statement.ofx", kOfxHead + kOfxTransaction, 1, 0, 0, 0, 0, 8},
+        {"bad.ofx",
+         kOfxHead + "<STMTTRN>\r\n<DTPOSTED>garbage\r\n<TRNAMT>abc\r\n</STMTTRN>\r\n<STMTTRN>\r\n<DTPOSTED>20240101\r\n"
+                    "</STMTTRN>\r\n" + kOfxTail,
+         2, 1, 11, 2, 11, 0},
+        {"empty.qif", "", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteScratch(QString::fromLatin1(c.name), c.bytes);
+        TfmMain &fm = Load({file});
+        ASSERT_EQ(fm.LoadReport.size(), 1u);
+        const TFileReport &r = fm.LoadReport[0];
+        EXPECT_EQ(r.FileName, file);
+        EXPECT_EQ(r.Transactions, c.transactions);
+        EXPECT_EQ(r.Notes.DatesGuessed, c.dates);
+        EXPECT_EQ(r.Notes.FirstDateGuessedLine, c.dateLine);
+        EXPECT_EQ(r.Notes.AmountsGuessed, c.amounts);
+        EXPECT_EQ(r.Notes.FirstAmountGuessedLine, c.amountLine);
+        EXPECT_EQ(r.Notes.UnfinishedRecordLine, c.unfinishedLine);
+        // One line per kind of note, each naming the file.
+        const qsizetype kinds = (c.transactions == 0) + (c.dates > 0) + (c.amounts > 0) + (c.unfinishedLine > 0);
+        const QStringList lines = fm.LoadReportLines();
+        EXPECT_EQ(lines.size(), kinds) << lines.join(u'\n').toStdString();
+        for (const QString &line : lines)
+            EXPECT_TRUE(line.startsWith(QString::fromLatin1(c.name))) << line.toStdString();
+    }
+}
+
+TEST_F(ReportTest, LinesAndSummarySayWhatToCheck)
+{
+    const QString file = WriteScratch(QStringLiteral("stmt.qif"),
+                                      "!Type:Bank\nD01/05/2024\nT-1\n^\nDnever\nTlots\n^\nD01/06/2024\nT-2\n");
+    TfmMain &fm = Load({file, WriteScratch(QStringLiteral("none.qif"), "!Type:Bank\n")});
+    EXPECT_EQ(fm.LoadReportLines(),
+              (QStringList{
+                  "stmt.qif ends in the middle of the record that begins on line 8: the file may be cut short",
+                  "stmt.qif: dates that could not be read: 1 (first on line 5)",
+                  "stmt.qif: amounts that could not be read and became 0.00: 1 (first on line 6)",
+                  "none.qif: no transaction found",
+              }));
+    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("3 transactions read from 2 files; 4 things to check"));
+
+    // A new load starts a new report.
+    UI.OpenAnswers.push_back({Data("app_ccard.qif")});
+    fm.btReadFileClick();
+    EXPECT_TRUE(fm.LoadReportLines().isEmpty());
+    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("2 transactions read from 1 files"));
+}
+
+TEST_F(ReportTest, AFileThatProvesAnotherDateOrderNamesTheFilesItRedated)
+{
+    const QString empty = WriteScratch(QStringLiteral("empty.qif"), "");
+    TfmMain &fm = Load({Data("app_ambiguous.qif"), empty, Data("app_dayfirst.qif")});
+    ASSERT_EQ(fm.LoadReport.size(), 3u);
+    const TFileReport &proof = fm.LoadReport[2];
+    // The empty file had no date to read again.
+    EXPECT_EQ(proof.Redated, QStringList{Data("app_ambiguous.qif")});
+    EXPECT_EQ(proof.RedatedOrder, QStringLiteral("D/M/Y"));
+    EXPECT_TRUE(fm.LoadReportLines().contains(QStringLiteral(
+        "app_dayfirst.qif proved the date order D/M/Y: the dates of app_ambiguous.qif were read again in that order")));
+
+    // Alone, a file that proves its order redates nothing worth telling.
+    TfmMain &alone = Load({Data("app_dayfirst.qif")});
+    EXPECT_TRUE(alone.LoadReportLines().isEmpty());
+}
+
+TEST_F(ReportTest, ZeroIsAGuessOnlyWhenTheTextHoldsNoZeroAmount)
+{
+    struct Case
+    {
+        const char *text;
+        double value;
+        bool guessed;
+    } cases[] = {
+        {"0.00", 0, false}, {"-0,00", 0, false}, {"EUR 0", 0, false}, {"(0.00)", 0, false},
+        {"", 0, true},      {"abc", 0, true},    {"1.2.3", 0, true},  {"12,34,56", 0, true},
+        {"12.50", 12.5, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AmountWasGuessed(QString::fromLatin1(c.text), c.value), c.guessed) << c.text;
+}
+
+} // namespace
