@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -110,7 +111,7 @@ bool TakesValue(const QString &name)
     return names.contains(name);
 }
 
-int RunQuiet(int &argc, char **argv, bool listOnly)
+int RunQuietOrThrow(int &argc, char **argv, bool listOnly)
 {
     // An application object without a display: the quiet path runs on machines
     // that have none.
@@ -134,6 +135,21 @@ int RunQuiet(int &argc, char **argv, bool listOnly)
     TSecurityRegistry::Clear();
     TStorage::ResetStorages();
     return code;
+}
+
+int RunQuiet(int &argc, char **argv, bool listOnly)
+{
+    try {
+        return RunQuietOrThrow(argc, argv, listOnly);
+    } catch (const std::bad_alloc &) {
+        // Whatever was being written is dropped with its temporary file while the
+        // stack unwinds, so an existing output keeps its content. No allocation here.
+        std::fputs("vantorel: the input is too large for the memory available; nothing was written\n", stderr);
+        TAccountRegistry::DestroyAll();
+        TSecurityRegistry::Clear();
+        TStorage::ResetStorages();
+        return kExitFailed;
+    }
 }
 
 } // namespace
@@ -167,7 +183,9 @@ QString CommandLineUsage()
                "  --version                  show the version\n"
                "\n"
                "A profile is the name of a mapping profile in the \"CSV Mappings\" folder.\n"
-               "The exit code is 0 when the output was written from at least one input.\n")
+               "The output \"-\" is standard output. What had to be guessed while reading (dates or\n"
+               "amounts that could not be read, a file cut short) is told on standard error.\n"
+               "The exit code is 0 when the output was written with at least one transaction.\n")
         .arg(TfmMain::TargetItems().join(QStringLiteral(", ")));
 }
 
@@ -231,6 +249,12 @@ int RunVantorel(int &argc, char **argv, const QStringList &arguments)
 {
     bool setupMode = false;
     if (arguments.size() == 2 && arguments[0] == u"setup") {
+        if (!TSelfUpdater::IsInstalledProgram(arguments[1])) {
+            Print(stderr, QStringLiteral("vantorel: setup: %1 is not an installed copy of the program; "
+                                         "nothing was replaced\n")
+                              .arg(arguments[1]));
+            return kExitUsage;
+        }
         // Started by the update of an older copy: replace it and start it.
         if (TSelfUpdater::CopyMe(TSelfUpdater::RunningExecutable(), arguments[1]) &&
             TSelfUpdater::StartMe(arguments[1]))

@@ -16,9 +16,10 @@ TCommandLine &State()
     return state;
 }
 
+// An output argument: a name ending in ".ofx", or "-" for standard output.
 bool IsOFXName(const QString &name)
 {
-    return QFileInfo(name).suffix().toLower() == u"ofx";
+    return name == u"-" || QFileInfo(name).suffix().toLower() == u"ofx";
 }
 
 } // namespace
@@ -133,17 +134,16 @@ bool TfmMain::LoadFromCommandLine()
                 QStringLiteral("not a supported input (QIF, OFX, QFX or QBO), skipped: %1").arg(input));
             continue;
         }
-        const qsizetype before = transactions.size();
         if (!LoadFileIfSupported(input)) {
             FUI.CommandLineNote(QStringLiteral("cannot read, skipped: %1").arg(input));
             continue;
         }
         ++FCommandLineResult.InputsRead;
-        if (transactions.size() == before)
-            FUI.CommandLineNote(QStringLiteral("no transactions found in %1").arg(input));
     }
     FKeepFileSource = true;
     FUI.EndProgress();
+    for (const QString &line : LoadReportLines())
+        FUI.CommandLineNote(line);
 
     if (cl.ListOnly)
         return false;

@@ -3,10 +3,10 @@
 #include "app/main_window.h"
 
 #include "formats/ofx/OFXParser.h"
+#include "platform/OutputFile.h"
 #include "platform/TextCodec.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -54,6 +54,15 @@ QString ChangeFileExt(const QString &path, const QString &extension)
     return path + extension;
 }
 
+bool AnyChecked(const TListView &view)
+{
+    for (const TListRow &row : view.Items) {
+        if (row.Checked && row.Data)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Where SaveOFXFile's lines go while the passes run.
@@ -64,7 +73,7 @@ public:
         : FFile(fileName), FCodePage(TextCodec::CodePageForEncodingName(encodingName)),
           FByteOrderMark(TextCodec::ByteOrderMarkForEncodingName(encodingName))
     {
-        FOk = FFile.open(QIODevice::WriteOnly);
+        FOk = FFile.Open();
     }
 
     // Encodes and writes the text and empties it.
@@ -87,7 +96,7 @@ public:
                 FBytes = TextCodec::Encode(chars, FCodePage, FByteOrderMark && FFirst);
             }
             FFirst = false;
-            FOk = FFile.write(FBytes) == FBytes.size();
+            FOk = FFile.Write(FBytes);
         }
         text.Clear();
     }
@@ -97,16 +106,16 @@ public:
     bool Commit()
     {
         if (!FOk) {
-            FFile.cancelWriting();
+            FFile.Cancel();
             return false;
         }
-        return FFile.commit();
+        return FFile.Commit();
     }
 
     bool Ok() const { return FOk; }
 
 private:
-    QSaveFile FFile;
+    TOutputFile FFile;
     int FCodePage;
     bool FByteOrderMark;
     bool FFirst = true;
@@ -172,8 +181,11 @@ void TfmMain::HandSettingsToWriter()
 
 void TfmMain::btSaveClick()
 {
-    if (PrepareTransactionList().isEmpty())
+    if (!AnyChecked(lvImport)) {
+        // Nothing is written and no dialog opens: an existing file stays as it is.
+        FUI.ShowMessage(NothingToConvertText.arg(ProposedOutputName()));
         return;
+    }
 
     if (SaveDialog1.InitialDir.isEmpty() && !FileNameShowsPlaceholder()) {
         const qsizetype start = NameStart(edFileName);
@@ -198,6 +210,12 @@ void TfmMain::btSaveClick()
 
 bool TfmMain::SaveOFXFile(const QString &aFileName)
 {
+    // A document without a transaction would replace yesterday's statement with
+    // an empty one, which importers take without a word.
+    if (!AnyChecked(lvImport)) {
+        FUI.ShowMessage(NothingToConvertText.arg(aFileName));
+        return false;
+    }
     TOFXOutput output(aFileName, cbOFXEncodingText());
     bool saved = false;
     if (output.Ok()) {

@@ -1,5 +1,7 @@
 #include "services/self_updater.h"
 
+#include "platform/AppIdentity.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -76,9 +78,20 @@ QString TSelfUpdater::RunningExecutable()
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
+bool TSelfUpdater::IsInstalledProgram(const QString &dest)
+{
+    const QFileInfo info(dest);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    // The name as the installer wrote it, or as the running copy is called.
+    const QString name = info.fileName();
+    return name.compare(AppIdentity::InternalName(), Qt::CaseInsensitive) == 0 ||
+           name == QFileInfo(RunningExecutable()).fileName();
+}
+
 bool TSelfUpdater::CopyMe(const QString &source, const QString &dest)
 {
-    if (!IsElevated())
+    if (!IsElevated() || !IsInstalledProgram(dest))
         return false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         Sleep(kAttemptDelayMs);

@@ -218,6 +218,14 @@ protected:
         TSelfUpdater::Reset();
         WorkbenchTest::TearDown();
     }
+    // An executable file in the scratch folder.
+    QString Program(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = WriteScratch(name, bytes);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        return path;
+    }
+
     QList<int> Sleeps;
     QStringList Started;
 };
@@ -225,8 +233,8 @@ protected:
 TEST_F(SelfUpdaterTest, WithoutAdministratorRightsNothingIsCopied)
 {
     TSelfUpdater::SetElevatedCheck([] { return false; });
-    const QString source = WriteScratch(QStringLiteral("new.exe"), "new");
-    const QString dest = WriteScratch(QStringLiteral("app.exe"), "old");
+    const QString source = WriteScratch(QStringLiteral("new"), "new");
+    const QString dest = Program(QStringLiteral("vantorel"), "old");
     EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
     EXPECT_EQ(ReadAll(dest), QByteArray("old"));
     EXPECT_TRUE(Sleeps.isEmpty());
@@ -235,26 +243,58 @@ TEST_F(SelfUpdaterTest, WithoutAdministratorRightsNothingIsCopied)
 TEST_F(SelfUpdaterTest, CopiesOverTheProgramAndKeepsABackup)
 {
     TSelfUpdater::SetElevatedCheck([] { return true; });
-    const QString source = WriteScratch(QStringLiteral("new.exe"), "new");
-    const QString dest = WriteScratch(QStringLiteral("app.exe"), "old");
-    WriteScratch(QStringLiteral("app_previous.exe"), "older");
+    const QString source = WriteScratch(QStringLiteral("new"), "new");
+    const QString dest = Program(QStringLiteral("vantorel"), "old");
+    WriteScratch(QStringLiteral("vantorel_previous"), "older");
     ASSERT_TRUE(TSelfUpdater::CopyMe(source, dest));
     EXPECT_EQ(ReadAll(dest), QByteArray("new"));
-    EXPECT_EQ(ReadAll(Scratch(QStringLiteral("app_previous.exe"))), QByteArray("old"));
+    EXPECT_EQ(ReadAll(Scratch(QStringLiteral("vantorel_previous"))), QByteArray("old"));
     EXPECT_EQ(Sleeps, QList<int>{1000});
     EXPECT_EQ(TSelfUpdater::BackupName(QStringLiteral("/opt/v/vantorel")),
               QStringLiteral("/opt/v/vantorel_previous"));
 
     EXPECT_TRUE(TSelfUpdater::StartMe(dest));
     EXPECT_EQ(Started, QStringList{dest});
-    EXPECT_FALSE(TSelfUpdater::StartMe(Scratch(QStringLiteral("none.exe"))));
+    EXPECT_FALSE(TSelfUpdater::StartMe(Scratch(QStringLiteral("none"))));
+}
+
+TEST_F(SelfUpdaterTest, OnlyAnInstalledCopyOfTheProgramIsReplaced)
+{
+    TSelfUpdater::SetElevatedCheck([] { return true; });
+    const QString source = WriteScratch(QStringLiteral("new"), "new");
+    const QString folder = Scratch(QStringLiteral("folder/vantorel"));
+    QDir().mkpath(folder);
+    struct Case
+    {
+        QString dest;
+        bool replaced;
+    } cases[] = {
+        {Program(QStringLiteral("Vantorel"), "old"), true},
+        // Any other file, even an executable one, is no copy of the program.
+        {Program(QStringLiteral("passwd"), "root:x:0:0"), false},
+        {Program(QStringLiteral("vantorel.sh"), "#!/bin/sh"), false},
+        {WriteScratch(QStringLiteral("vantorel"), "not executable"), false},
+        {folder, false},
+        {Scratch(QStringLiteral("missing/vantorel")), false},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = ReadAll(c.dest);
+        EXPECT_EQ(TSelfUpdater::IsInstalledProgram(c.dest), c.replaced) << c.dest.toStdString();
+        EXPECT_EQ(TSelfUpdater::CopyMe(source, c.dest), c.replaced) << c.dest.toStdString();
+        EXPECT_EQ(ReadAll(c.dest), c.replaced ? QByteArray("new") : before) << c.dest.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Scratch(QStringLiteral("passwd_previous"))));
 }
 
 TEST_F(SelfUpdaterTest, ADestinationThatCannotBeReplacedIsTriedFourTimes)
 {
     TSelfUpdater::SetElevatedCheck([] { return true; });
-    const QString source = WriteScratch(QStringLiteral("new.exe"), "new");
-    const QString blocker = WriteScratch(QStringLiteral("file"), "x");
-    EXPECT_FALSE(TSelfUpdater::CopyMe(source, blocker + QStringLiteral("/app.exe")));
+    const QString source = WriteScratch(QStringLiteral("new"), "new");
+    const QString dest = Program(QStringLiteral("vantorel"), "old");
+    // The copy goes through a temporary name beside the program; a folder in its
+    // way makes every attempt fail, also for the super-user.
+    QDir().mkpath(dest + QStringLiteral(".partial/in-use"));
+    EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
     EXPECT_EQ(Sleeps, (QList<int>{1000, 1000, 1000, 1000}));
+    EXPECT_EQ(ReadAll(dest), QByteArray("old"));
 }
