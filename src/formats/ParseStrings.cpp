@@ -82,9 +82,15 @@ TInputFormat InputFormatOfContent(QByteArrayView head)
 {
     const QString text = HeadText(head);
     const QStringView start = QStringView(text).trimmed();
-    if (start.startsWith(u"OFXHEADER", Qt::CaseInsensitive) || text.contains(u"<?OFX", Qt::CaseInsensitive) ||
-        text.contains(u"<OFX>", Qt::CaseInsensitive) || text.contains(u"<OFC>", Qt::CaseInsensitive))
-        return TInputFormat::OFX;
+    // OFX: a line that begins with the SGML header, the XML processing
+    // instruction or the root element (after a header, a comment or blank lines).
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        for (const char *marker : {"OFXHEADER:", "<?OFX", "<OFX>", "<OFC>"}) {
+            if (line.startsWith(QLatin1StringView(marker), Qt::CaseInsensitive))
+                return TInputFormat::OFX;
+        }
+    }
     for (const char *header : {"!Type", "!Account", "!Option"}) {
         if (start.startsWith(QLatin1StringView(header), Qt::CaseInsensitive))
             return TInputFormat::QIF;

@@ -19,9 +19,10 @@ enum class TInputFormat
 // The format a file's extension names, as ParseStringsByExtension picks the
 // reader; Unknown for any other extension.
 TInputFormat InputFormatOfName(const QString &filename);
-// The format the first bytes of a file show: an OFX header, or an <OFX> or <OFC>
-// element, makes it OFX; a first line "!Type", "!Account" or "!Option" makes it
-// QIF. A byte-order mark (UTF-8 or UTF-16) may come first.
+// The format the first bytes of a file show: a line that begins with an OFX
+// header ("OFXHEADER:", "<?OFX") or an <OFX> or <OFC> element makes it OFX; a
+// first line "!Type", "!Account" or "!Option" makes it QIF. A byte-order mark
+// (UTF-8 or UTF-16) may come first.
 TInputFormat InputFormatOfContent(QByteArrayView head);
 // The format of a file: the one its name gives when the extension is one of the
 // family's (".qif", ".qmtf", ".ofx", ".qfx", ".ofc", ".qbo", ".aso"), else the one

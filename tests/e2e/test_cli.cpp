@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct RunResult
@@ -287,4 +289,161 @@ TEST_F(CliTest, SetupNeedsExactlyTwoArguments)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("setup")));
     EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
+{
+    const QString out = Work(QStringLiteral("out.ofx"));
+    ASSERT_EQ(Vantorel({Data("app_ccard.qif"), out}).exitCode, 0);
+    const QByteArray yesterday = ReadAll(out);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty.qif", ""},
+        {"mark.qif", "\xEF\xBB\xBF"},
+        {"garbage.qif", QByteArray("\x00\x01\x02\x03\x1F\x80\xFF\xFE\r\n\x7F\xC3", 11)},
+        {"cut.ofx", "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>\r\n<BANKTR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = Work(QString::fromLatin1(c.name));
+        QFile f(input);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const RunResult r = Vantorel({input, out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("no transaction found"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("out.ofx was not written"))) << r.err.toStdString();
+        EXPECT_EQ(ReadAll(out), yesterday);
+    }
+}
+
+TEST_F(CliTest, WhatWasGuessedIsToldOnStandardError)
+{
+    const QString input = Work(QStringLiteral("stmt.qif"));
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\nDsomeday\nT-2.00\nPB\n^\nD01/07/2024\nTfive\nPC\n^\n");
+    f.close();
+    const QString out = Work(QStringLiteral("out.ofx"));
+    const RunResult r = Vantorel({input, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("vantorel: stmt.qif: dates that could not be read: 1 (first on line 6)\n"
+                                    "vantorel: stmt.qif: amounts that could not be read and became 0.00: 1 "
+                                    "(first on line 11)\n"));
+    // The output is what it was before the report existed: all three transactions.
+    EXPECT_EQ(ReadAll(out).count("<STMTTRN>"), 3);
+
+    const RunResult listed = Vantorel({"--list", input});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.err, r.err);
+}
+
+TEST_F(CliTest, OFXFilesNamedAsXMLOrTextAreRecognisedByTheirContent)
+{
+    const QByteArray ofx = ReadAll(Data("app_bank.ofx"));
+    const QByteArray qif = ReadAll(Data("app_ccard.qif"));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int transactions;
+    } cases[] = {
+        {"statement.xml", ofx, 2},
+        {"statement.sgml", ofx, 2},
+        {"statement.txt", "\xEF\xBB\xBF" + ofx, 2},
+        {"export.dat", qif, 2},
+        {"notes.txt", "Dear customer,\nyour bank also speaks <OFX>.\n", -1},
+        {"notes.csv", "Date,Amount\n2024-01-01,5\n", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = Work(QString::fromLatin1(c.name));
+        QFile f(input);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const QString out = Work(QStringLiteral("out.ofx"));
+        QFile::remove(out);
+        const RunResult r = Vantorel({input, out});
+        if (c.transactions < 0) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("not a supported input"))) << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(ReadAll(out).count("<STMTTRN>"), c.transactions);
+        }
+    }
+}
+
+TEST_F(CliTest, OutputsThatAreNoRegularFileAreWrittenIntoNotReplaced)
+{
+    const QString input = Data("app_ccard.qif");
+
+    // "-": standard output.
+    const RunResult piped = Vantorel({input, "-"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.out.startsWith(QStringLiteral("OFXHEADER:100\r\n")));
+    EXPECT_EQ(piped.out.count(QStringLiteral("<STMTTRN>")), 2);
+
+    // A link to a device stays that link, and the device stays a device.
+    const QString null = Work(QStringLiteral("null.ofx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), null));
+    EXPECT_EQ(Vantorel({input, null}).exitCode, 0);
+    EXPECT_EQ(QFileInfo(null).symLinkTarget(), QStringLiteral("/dev/null"));
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+
+    // A device that takes nothing is a failed conversion.
+    const QString full = Work(QStringLiteral("full.ofx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full));
+    const RunResult failed = Vantorel({input, full});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("Cannot save to this file")));
+    EXPECT_EQ(QFileInfo(full).symLinkTarget(), QStringLiteral("/dev/full"));
+
+    // A link to a regular file: the file gets the new content, the link stays.
+    const QString real = Work(QStringLiteral("real.ofx"));
+    const QString link = Work(QStringLiteral("link.ofx"));
+    QFile f(real);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    ASSERT_TRUE(QFile::link(real, link));
+    EXPECT_EQ(Vantorel({input, link}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(real).count("<STMTTRN>"), 2);
+}
+
+TEST_F(CliTest, AFifoOutputIsWrittenInto)
+{
+    const QString fifo = Work(QStringLiteral("pipe.ofx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // The reader opens the pipe before the program writes into it.
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    const RunResult r = Vantorel({Data("app_ccard.qif"), fifo});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput().count("<STMTTRN>"), 2);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+}
+
+TEST_F(CliTest, SetupReplacesNothingButAnInstalledCopyOfTheProgram)
+{
+    const QString victim = Work(QStringLiteral("passwd"));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("root:x:0:0");
+    f.close();
+    QFile::setPermissions(victim, QFile::permissions(victim) | QFileDevice::ExeOwner);
+    const RunResult r = Vantorel({"setup", victim});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("not an installed copy"))) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(victim), QByteArray("root:x:0:0"));
+    EXPECT_FALSE(QFile::exists(Work(QStringLiteral("passwd_previous"))));
 }
