@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <new>
+
 #ifdef VANTOREL_MIMALLOC
 #include <mimalloc.h>
 #endif
@@ -23,12 +25,45 @@ void UseLargePages(int, char **, char **)
 
 } // namespace
 
+// The allocator's own operator new aborts the process when memory runs out (it
+// never sees a new-handler from here), where C++ throws std::bad_alloc: the
+// conversion catches that and tells the user, and an existing output stays as
+// it was. So the throwing forms ask for memory without aborting and throw.
+void *operator new(std::size_t size)
+{
+    if (void *p = mi_new_nothrow(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size)
+{
+    if (void *p = mi_new_nothrow(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void *p = mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment)))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size, std::align_val_t alignment)
+{
+    if (void *p = mi_new_aligned_nothrow(size, static_cast<std::size_t>(alignment)))
+        return p;
+    throw std::bad_alloc();
+}
+
 __attribute__((section(".preinit_array"), used)) static void (*const kUseLargePages)(int, char **,
                                                                                       char **) = UseLargePages;
 #endif
 
 int main(int argc, char *argv[])
 {
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

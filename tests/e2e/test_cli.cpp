@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -71,6 +72,13 @@ protected:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(FWork.path());
+        if (FAddressSpaceLimit > 0) {
+            const rlim_t limit = static_cast<rlim_t>(FAddressSpaceLimit);
+            p.setChildProcessModifier([limit] {
+                const rlimit rl{limit, limit};
+                ::setrlimit(RLIMIT_AS, &rl);
+            });
+        }
         p.start(QStringLiteral(VANTOREL_BINARY), args);
         RunResult r;
         if (!p.waitForFinished(120000))
@@ -91,6 +99,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ini);
     }
+
+    // The address space the program gets, in bytes; 0 leaves it unlimited.
+    qint64 FAddressSpaceLimit = 0;
 
 private:
     QTemporaryDir FConfig;
@@ -446,4 +457,45 @@ TEST_F(CliTest, SetupReplacesNothingButAnInstalledCopyOfTheProgram)
     EXPECT_TRUE(r.err.contains(QStringLiteral("not an installed copy"))) << r.err.toStdString();
     EXPECT_EQ(ReadAll(victim), QByteArray("root:x:0:0"));
     EXPECT_FALSE(QFile::exists(Work(QStringLiteral("passwd_previous"))));
+}
+
+TEST_F(CliTest, RunningOutOfMemoryEndsWithAMessageAndKeepsTheOldOutput)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+    const QString out = Work(QStringLiteral("out.ofx"));
+    ASSERT_EQ(Vantorel({Data("app_ccard.qif"), out}).exitCode, 0);
+    const QByteArray yesterday = ReadAll(out);
+
+    // About 22 MB of QIF: its transactions need more memory than the limit leaves.
+    const QString input = Work(QStringLiteral("big.qif"));
+    {
+        QFile f(input);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        f.write("!Type:Bank\n");
+        for (int i = 0; i < 300000; ++i) {
+            chunk += QStringLiteral("D%1/%2/2024\nT-%3.25\nPPayee number %4 with a long name\nMmemo %4\n^\n")
+                         .arg(i % 12 + 1)
+                         .arg(i % 28 + 1)
+                         .arg(i % 1000)
+                         .arg(i)
+                         .toLatin1();
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    FAddressSpaceLimit = 128LL << 20;
+    const RunResult r = Vantorel({input, out});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("too large for the memory available"))) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(out), yesterday);
+    // No temporary file is left beside the output.
+    EXPECT_EQ(QDir(Work(QString())).entryList(QDir::Files),
+              (QStringList{QStringLiteral("big.qif"), QStringLiteral("out.ofx")}));
+#endif
 }
