@@ -16,7 +16,7 @@ total=0 converted=0 failed=0 unreadable=0 written_txns=0 dumped_txns=0 crashed=0
 printf '%-70s %4s %6s %6s %s\n' input exit writ dumped ofxdump
 while IFS= read -r -d '' input; do
   case "${input,,}" in
-    *.qif|*.qmtf|*.ofx|*.qfx|*.ofc|*.qbo|*.aso) ;;
+    *.qif|*.qmtf|*.ofx|*.qfx|*.ofc|*.qbo|*.aso|*.xml|*.sgml|*.txt) ;;
     *) continue ;;
   esac
   total=$((total + 1))

@@ -46,6 +46,8 @@ TEST_F(ReportTest, CountsWhatEachFileHadToGuessWithTheFirstLine)
         {"splits.qif", "!Type:Bank\nD01/05/2024\nT-9\nSFood\n$-4\nSHome\n$x\n^\n", 1, 0, 0, 1, 7, 0},
         // The last record lacks its "^": a download cut short.
         {"cut.qif", "!Type:Bank\nD01/05/2024\nT-1\n^\nD01/06/2024\nT-2\nPHALF", 2, 0, 0, 0, 0, 5},
+        // A record that the next list's header ends is whole, even without its "^".
+        {"header.qif", "!Type:Bank\nD01/05/2024\nT-1\n!Type:Prices\n\"ABC\",1.05,\"01/06/18\"\n^\n", 1, 0, 0, 0, 0, 0},
         {"clean.ofx", kOfxHead + kOfxTransaction + kOfxTail, 1, 0, 0, 0, 0, 0},
         {"cut.ofx", kOfxHead + kOfxTransaction + "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024", 1, 0, 0, 0, 0,
          18},

@@ -181,6 +181,7 @@ private:
     // The line being read, and the line where the current transaction began.
     qsizetype FLine = 0;
     qsizetype FRecordLine = 0;
+    qsizetype FHeaderLine = 0;
 
     Section FSection = Section::Transactions;
     TParsedAccount *FAccount = nullptr;
@@ -241,8 +242,10 @@ template <class Lines> qint32 QifReader::Run(const Lines &lines)
         if (FCurrent) {
             if (FCurrent->isTouched()) {
                 // Exporters end every record with "^": a file that stops inside one
-                // was most likely cut short (an interrupted download).
-                FNotes.UnfinishedRecordLine = FRecordLine;
+                // was most likely cut short (an interrupted download). Some forget
+                // the "^" before the next list's header: that record is whole.
+                if (FHeaderLine < FRecordLine)
+                    FNotes.UnfinishedRecordLine = FRecordLine;
                 FinishTransaction();
             } else {
                 delete FCurrent;
@@ -279,6 +282,7 @@ void QifReader::ProcessLine(QStringView line)
 {
     const TagView tv = SplitLine(line);
     if (tv.Tag == u"!") {
+        FHeaderLine = FLine;
         if (SameText(tv.SubTag, QLatin1StringView("OPTION")) &&
             SameText(tv.Value, QLatin1StringView("AUTOSWITCH"))) {
             FSection = Section::AccountListOption;
