@@ -328,3 +328,23 @@ TEST_F(SavingTest, NeedsReverseSumsTheVotesOfAllRows)
     fm.lvImport.Items[2].Checked = false; // unchecked rows vote too
     EXPECT_TRUE(fm.NeedsReverse());
 }
+
+TEST_F(SavingTest, NothingCheckedWritesNothingAndSaysSo)
+{
+    TfmMain &fm = Form();
+    const QString out = WriteScratch(QStringLiteral("statement.ofx"), "yesterday's statement");
+
+    // An empty workbench, then one whose rows are all unchecked.
+    fm.btSaveClick();
+    EXPECT_FALSE(fm.SaveOFXFile(out));
+    fm.LoadFileIfSupported(Data("app_ccard.qif"));
+    fm.ckSelectAllClick(false);
+    fm.btSaveClick();
+    EXPECT_FALSE(fm.SaveOFXFile(out));
+
+    EXPECT_TRUE(UI.SaveShown.empty());
+    ASSERT_EQ(UI.Messages.size(), 4);
+    EXPECT_EQ(UI.Messages[0], fm.NothingToConvertText.arg(QStringLiteral("file1.ofx")));
+    EXPECT_EQ(UI.Messages[1], fm.NothingToConvertText.arg(out));
+    EXPECT_EQ(ReadAll(out), QByteArray("yesterday's statement"));
+}
