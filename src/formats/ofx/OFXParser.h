@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Reader and writer of OFX-family files: one class of class-level operations
-// with process-wide settings. OFXParserRead.cpp reads, OFXParserWrite.cpp writes.
+// with process-wide settings. OFXParserRead.cpp reads; the OFXWriter*.cpp files
+// write (settings, text clean-up, dates and amounts, the document).
 class TOFXParser
 {
 public:
