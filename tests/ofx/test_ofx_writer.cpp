@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 using namespace DateTimeUtil;
 
@@ -883,7 +885,7 @@ TEST_F(WriterTest, SplitTransactionsAreWrittenAsTheirParts)
 {
     TParsedAccount *a = Account(atBank);
     TParsedTransaction *parent =
-        Transaction(a, -20, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
+        Transaction(a, -25, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
     parent->SetReference(QStringLiteral("P1"));
     struct Part
     {
@@ -922,8 +924,144 @@ TEST_F(WriterTest, SplitTransactionsAreWrittenAsTheirParts)
     TOFXParser::MakeSplitTransactionsSeparate(false);
     const QStringList whole = Write(parent);
     EXPECT_EQ(whole.count("<STMTTRN>"), 1);
-    EXPECT_EQ(Value(whole, "<TRNAMT>"), "-20.00");
+    EXPECT_EQ(Value(whole, "<TRNAMT>"), "-25.00");
     EXPECT_EQ(Value(whole, "<FITID>"), "P1");
+}
+
+// The statement transactions of a written list, in order.
+struct Written
+{
+    QString type, date, amount, fitid, name, memo;
+};
+
+QList<Written> Transactions(const QStringList &lines)
+{
+    static const std::pair<QLatin1String, QString Written::*> kFields[] = {
+        {QLatin1String("<TRNTYPE>"), &Written::type},  {QLatin1String("<DTPOSTED>"), &Written::date},
+        {QLatin1String("<TRNAMT>"), &Written::amount}, {QLatin1String("<FITID>"), &Written::fitid},
+        {QLatin1String("<NAME>"), &Written::name},     {QLatin1String("<MEMO>"), &Written::memo},
+    };
+    QList<Written> out;
+    for (const QString &line : lines) {
+        if (line == "<STMTTRN>")
+            out << Written();
+        for (const auto &[tag, field] : kFields) {
+            if (!out.isEmpty() && line.startsWith(tag))
+                out.last().*field = line.mid(tag.size());
+        }
+    }
+    return out;
+}
+
+// An amount text of the file in cents, as an importer adds it up.
+qint64 Cents(const QString &amount)
+{
+    return QString(amount).remove(QLatin1Char('.')).toLongLong();
+}
+
+// The ledger balance counts a split transaction's whole amount: parts that do
+// not add up to it get one more part with the rest, so that the statement adds
+// up to the same total.
+TEST_F(WriterTest, SplitPartsThatDoNotAddUpGetTheRestAsOneMorePart)
+{
+    struct Case
+    {
+        const char *what;
+        std::uint8_t accountType;
+        double total;
+        std::vector<double> parts;
+        const char *rest; // null: no rest part
+    } cases[] = {
+        {"parts that add up", atBank, -100, {-60, -40}, nullptr},
+        {"parts short by 10", atBank, -100, {-60, -30}, "-10.00"},
+        {"parts beyond the total", atBank, -100, {-60, -50}, "10.00"},
+        {"a deposit", atBank, 250, {200, 25}, "25.00"},
+        {"float noise", atBank, 0.3, {0.1, 0.2}, nullptr},
+        {"float noise of debits", atBank, -0.3, {-0.1, -0.2}, nullptr},
+        {"a total below a cent of the parts", atBank, -100.004, {-100}, nullptr},
+        // Each part is written rounded as its decimal text reads (-1.005 as
+        // -1.01, where 100 times the double is -100.4999...): the rest
+        // completes what the file states.
+        {"parts rounded as written", atBank, -2, {-1.005, -1.005}, "0.02"},
+        {"a part of zero is no part", atBank, -50, {-20, 0}, "-30.00"},
+        {"no part with an amount", atBank, -50, {0}, "-50.00"},
+        {"an investment account", atInvestment, -100, {-60, -30}, "-10.00"},
+        {"a credit card", atCreditCard, -100, {-60, -30}, "-10.00"},
+    };
+    for (const auto &c : cases) {
+        TParsedTransaction *parent = Transaction(Account(c.accountType), c.total, QStringLiteral("Market"),
+                                                 QStringLiteral("Weekly"), kMar5);
+        parent->SetRawCategory(QStringLiteral("Shopping"));
+        int withAmount = 0;
+        for (double amount : c.parts) {
+            auto *part = new TParsedTransaction(parent->Account());
+            part->SetRawCategory(QStringLiteral("Part"));
+            part->SetSplitAmount(amount);
+            parent->AddSplitTransaction(part);
+            withAmount += amount != 0;
+        }
+
+        const QStringList lines = Write(parent);
+        const QList<Written> written = Transactions(lines);
+        ASSERT_EQ(written.size(), withAmount + (c.rest ? 1 : 0)) << c.what;
+        qint64 cents = 0;
+        for (const Written &w : written)
+            cents += Cents(w.amount);
+        EXPECT_EQ(cents, Cents(TOFXParser::FormatAmount(c.total))) << c.what;
+        if (c.accountType == atInvestment) {
+            EXPECT_EQ(lines.count("<INVBANKTRAN>"), written.size()) << c.what;
+        }
+
+        if (!c.rest)
+            continue;
+        const Written &rest = written.last();
+        EXPECT_EQ(rest.amount, c.rest) << c.what;
+        EXPECT_EQ(rest.type, QString::fromLatin1(c.rest).startsWith('-') ? "DEBIT" : "CREDIT") << c.what;
+        EXPECT_EQ(rest.date, "20210305130000.000[-5]") << c.what;
+        EXPECT_EQ(rest.name, "Shopping- Market") << c.what;
+        EXPECT_EQ(rest.memo, "Unsplit rest of " + TOFXParser::FormatAmount(c.total)) << c.what;
+        QStringList fitids;
+        for (const Written &w : written)
+            fitids << w.fitid;
+        fitids.removeDuplicates();
+        EXPECT_EQ(fitids.size(), written.size()) << c.what;
+    }
+}
+
+TEST_F(WriterTest, TheRestOfASplitIsNotKeptAndGetsItsOwnReference)
+{
+    TOFXParser::SetDeterministicReference(true);
+    TParsedTransaction *parent =
+        Transaction(Account(atBank), -100, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
+    for (double amount : {-45.0, -45.0}) {
+        auto *part = new TParsedTransaction(parent->Account());
+        part->SetSplitAmount(amount);
+        parent->AddSplitTransaction(part);
+    }
+
+    QStringList doc;
+    TOFXParser::AddOFXHeader(doc, QString());
+    const QList<Written> first = Transactions(Write(parent));
+    ASSERT_EQ(first.size(), 3);
+    QStringList fitids{first[0].fitid, first[1].fitid, first[2].fitid};
+    fitids.removeDuplicates();
+    EXPECT_EQ(fitids.size(), 3);
+    EXPECT_TRUE(first[2].fitid.startsWith('R'));
+    EXPECT_EQ(first[2].name, "- Market");
+
+    // The rest is made anew each time: the parent keeps its two parts, and the
+    // next document gives the same references.
+    EXPECT_EQ(parent->Split().size(), 2);
+    EXPECT_EQ(parent->Memo(), "Weekly");
+    TOFXParser::AddOFXHeader(doc, QString());
+    const QList<Written> again = Transactions(Write(parent));
+    ASSERT_EQ(again.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(again[i].fitid, first[i].fitid) << i;
+
+    // Written whole, a split transaction needs no rest.
+    TOFXParser::MakeSplitTransactionsSeparate(false);
+    EXPECT_EQ(Transactions(Write(parent)).size(), 1);
 }
 
 TEST_F(WriterTest, SecurityList)

@@ -325,4 +325,8 @@ quint32 ReferenceHash(const QString &date, QLatin1String amount, const QString &
 constexpr std::size_t kAmountBufferSize = 420;
 std::size_t WriteAmount(double value, char *out);
 
+// The amount in cents as WriteAmount writes it; none when the cents do not fit
+// in 64 bits.
+std::optional<qint64> AmountCents(double value);
+
 } // namespace OFXWriterDetail

@@ -212,39 +212,15 @@ void WriteOFXFooter(QString &out)
     State().documentStart.reset();
 }
 
-void WriteTransaction(QString &out, TParsedTransaction *T)
+// One transaction as a STMTTRN of a statement of the given account type.
+void WriteStatementTransaction(QString &out, TParsedTransaction *T, std::uint8_t accountType)
 {
-    if (!T)
-        return;
     auto &st = State();
-
-    if (T->SplitParent() && st.splitSeparate) {
-        const QList<TParsedTransaction *> parts = T->Split();
-        for (TParsedTransaction *P : parts) {
-            if (!P || P == T)
-                continue;
-            P->SetDate(T->Date());
-            P->SetMappedPayee(P->RawCategory() + QLatin1String("- ") + T->MappedPayee());
-            if (P->Memo().isEmpty()) {
-                P->SetMemo(!P->RawCategory().isEmpty() ? P->RawCategory() + QLatin1String(" - ") + T->Memo()
-                                                       : T->Memo());
-            }
-            // A part that is itself split reads as 0 here, so this never recurses
-            // past one level.
-            if (P->SplitAmount() != 0)
-                WriteTransaction(out, P);
-        }
-        return;
-    }
-
     const int profile = TOFXParser::CurrentProfile();
     const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
     char amountBuffer[kAmountBufferSize];
     const QLatin1String amountText(amountBuffer, static_cast<qsizetype>(WriteAmount(amount, amountBuffer)));
 
-    // The statement kind this transaction is written under: an undetermined
-    // account follows the default account type, as its statement does.
-    const std::uint8_t accountType = T->Account() ? TypeCode(T->Account()) : std::uint8_t(atUndetermined);
     // An investment statement holds bank transactions only inside INVBANKTRAN,
     // with the sub-account they touch; a bare STMTTRN there breaks validating
     // readers and is skipped by others.
@@ -370,6 +346,68 @@ void WriteTransaction(QString &out, TParsedTransaction *T)
         PlainElement(out, QLatin1String("<SUBACCTFUND>"), QLatin1String("CASH"));
         Line(out, QLatin1String("</INVBANKTRAN>"));
     }
+}
+
+// The statement kind a transaction is written under: an undetermined account
+// follows the default account type, as its statement does.
+std::uint8_t StatementTypeOf(const TParsedTransaction *T)
+{
+    return T->Account() ? TypeCode(T->Account()) : std::uint8_t(atUndetermined);
+}
+
+// The ledger balance counts a split transaction's whole amount, and importers
+// add up the statement's transactions: when the parts, as they are written,
+// leave some of that amount unassigned, the rest goes out as one more part so
+// that the statement still adds up. Cents are compared, so the noise of adding
+// binary fractions (0.1 + 0.2) makes no part.
+void WriteSplitRest(QString &out, const TParsedTransaction *T, qint64 partsCents)
+{
+    const std::optional<qint64> totalCents = AmountCents(T->Amount());
+    if (!totalCents || *totalCents == partsCents)
+        return;
+    TParsedTransaction rest;
+    rest.SetSplitPart(true);
+    rest.SetSplitAmount(static_cast<double>(*totalCents - partsCents) / 100);
+    rest.SetDate(T->Date());
+    rest.SetMappedPayee(T->RawCategory() + QLatin1String("- ") + T->MappedPayee());
+    rest.SetMemo(QLatin1String("Unsplit rest of ") + TOFXParser::FormatAmount(T->Amount()));
+    WriteStatementTransaction(out, &rest, StatementTypeOf(T));
+}
+
+void WriteTransaction(QString &out, TParsedTransaction *T)
+{
+    if (!T)
+        return;
+
+    if (T->SplitParent() && State().splitSeparate) {
+        const QList<TParsedTransaction *> parts = T->Split();
+        qint64 partsCents = 0;
+        bool counted = true;
+        for (TParsedTransaction *P : parts) {
+            if (!P || P == T)
+                continue;
+            P->SetDate(T->Date());
+            P->SetMappedPayee(P->RawCategory() + QLatin1String("- ") + T->MappedPayee());
+            if (P->Memo().isEmpty()) {
+                P->SetMemo(!P->RawCategory().isEmpty() ? P->RawCategory() + QLatin1String(" - ") + T->Memo()
+                                                       : T->Memo());
+            }
+            // A part that is itself split reads as 0 here, so this never recurses
+            // past one level.
+            if (P->SplitAmount() != 0) {
+                WriteTransaction(out, P);
+                const std::optional<qint64> cents = AmountCents(P->SplitAmount());
+                counted = counted && cents;
+                partsCents += cents.value_or(0);
+            }
+        }
+        // Amounts beyond what 64 bits of cents hold cannot be balanced.
+        if (counted)
+            WriteSplitRest(out, T, partsCents);
+        return;
+    }
+
+    WriteStatementTransaction(out, T, StatementTypeOf(T));
 }
 
 void WriteSecurities(QString &out, const QList<TSecurity *> &LSecurities)

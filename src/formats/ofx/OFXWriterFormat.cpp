@@ -249,6 +249,24 @@ std::size_t WriteAmount(double value, char *out)
     return len;
 }
 
+std::optional<qint64> AmountCents(double value)
+{
+    char text[kAmountBufferSize];
+    const std::size_t length = WriteAmount(value, text);
+    // The text without its decimal point is the number of cents.
+    char digits[kAmountBufferSize];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != '.')
+            digits[n++] = text[i];
+    }
+    qint64 cents = 0;
+    const auto res = std::from_chars(digits, digits + n, cents);
+    if (res.ec != std::errc() || res.ptr != digits + n)
+        return std::nullopt;
+    return cents;
+}
+
 } // namespace OFXWriterDetail
 
 using namespace OFXWriterDetail;
