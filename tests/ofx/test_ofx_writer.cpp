@@ -273,12 +273,27 @@ TEST_F(WriterTest, NormalizeASCIIReducesWesternTextToSevenBits)
         {"\u00c5ngstr\u00f6m \u00d8re", "Angstrom Ore"},
         {"S\u00e3o Jo\u00e3o \u00e7", "Sao Joao c"},
         {"a\tb\nc\x01", "a b c "},
-        {"\u20ac5 \u00a31", "?5 ?1"},
         {"\u65e5\u672c", "??"},
         {"\xf0\x9f\x98\x80!", "?!"},
         {"\ufb01ne \uff21\uff22", "fine AB"},
-        {"\u2018q\u2019 \u201cd\u201d \u2013", "'q' \"d\" -"},
         {"plain & <ascii>", "plain & <ascii>"},
+        // Signs, punctuation and spaces that have an ASCII form.
+        {"\u20ac5 \u00a31 \u00a5100", "EUR5 GBP1 JPY100"},
+        {"\u2018q\u2019 \u201ad\u201b \u2032", "'q' 'd' '"},
+        {"\u201cq\u201d \u201ed\u201f \u2033", "\"q\" \"d\" \""},
+        {"\u00abChez L\u00e9a\u00bb \u2039x\u203a", "\"Chez Lea\" 'x'"},
+        {"Don\u00b4t", "Don't"},
+        {"a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g\u2212h", "a-b-c-d-e-f-g-h"},
+        {"wait\u2026", "wait..."},
+        {"1\u00a0000\u202f000\u2009\u2003\u3000\u205f\u1680x", "1 000 000     x"},
+        {"soft\u00adhy\u200bphen\u200c\u200d\u2060\ufeff!", "softhyphen!"},
+        {"2\u00d73 6\u00f72 \u00b11", "2x3 6/2 +/-1"},
+        {"\u00bd \u00bc \u00be \u2153 1\u20442", "1/2 1/4 3/4 1/3 1/2"},
+        {"\u00a9 \u00ae Acme\u2122", "(C) (R) AcmeTM"},
+        {"\u2022 item", "* item"},
+        {"\u0153uf \u00e6ther \u0152 \u00c6 \u1e9e", "oeuf aether OE AE SS"},
+        // No ASCII form.
+        {"\u00a7 \u00b0 \u00a4 \u2030", "? ? ? ?"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TOFXParser::NormalizeASCII(QString::fromUtf8(c.in)), QString::fromLatin1(c.out)) << c.in;
@@ -728,6 +743,17 @@ TEST_F(WriterTest, LengthLimitsCountCharactersAsTheImporterReadsThem)
     // Transliteration may lengthen a name; the limit still holds.
     lines = Write(Transaction(Account(atBank), -1, QString(32, QChar(0x00DF)), QStringLiteral("m")));
     EXPECT_EQ(Value(lines, "<NAME>"), QString(32, QLatin1Char('s')));
+    lines = Write(Transaction(Account(atBank), -1, QString(20, QChar(0x20AC)), QStringLiteral("m")));
+    EXPECT_EQ(Value(lines, "<NAME>"), QStringLiteral("EUR").repeated(11).left(32));
+
+    // A memo never grows past 255 characters, whatever the memo limit.
+    TOFXParser::SetLimitMemo(false, 1000);
+    lines = Write(Transaction(Account(atBank), -1, QStringLiteral("P"), QString(200, QChar(0x2026))));
+    EXPECT_EQ(Value(lines, "<MEMO>"), QString(255, QLatin1Char('.')));
+    TOFXParser::SetOFXVersion(TOFXParser::ofxYNAB);
+    lines = Write(Transaction(Account(atBank), -1, QString(100, QChar(0x00A9)), QStringLiteral("m")));
+    EXPECT_EQ(Value(lines, "<NAME>"), QStringLiteral("(C)").repeated(85));
+    TOFXParser::SetOFXVersion(TOFXParser::ofxRegular);
 
     TOFXParser::SetLimitMemo(false, 5);
     TParsedTransaction *t =

@@ -246,12 +246,13 @@ void WriteStatementTransaction(QString &out, TParsedTransaction *T, std::uint8_t
     PlainElement(out, QLatin1String("<TRNAMT>"), amountText);
 
     // Cleaned of markup and, for a western code page, reduced to ASCII within
-    // 255 characters; a plain text comes through that unchanged.
+    // 255 characters, also when the reduction lengthens it (the euro sign
+    // becomes "EUR"); a plain text comes through that unchanged.
     auto prepare = [&st](const QString &text) {
         if (IsPlain(text) && (!st.western || text.size() <= 255))
             return text;
         const QString clean = CleanText(text);
-        return st.western ? TOFXParser::NormalizeASCII(LeftChars(clean, 255).trimmed()) : clean;
+        return st.western ? LimitText(clean, 255) : clean;
     };
     QString name = prepare(T->MappedPayee());
     QString memo = prepare(T->Memo());
