@@ -134,6 +134,7 @@ TEST_F(WriterTest, SettingsStartAtTheirInitialValuesAndAreCleaned)
     EXPECT_TRUE(TOFXParser::GetNonNumericChecks());
     EXPECT_TRUE(TOFXParser::GetPayeeMemoDuplicate());
     EXPECT_FALSE(TOFXParser::GetBalanceSet());
+    EXPECT_FALSE(TOFXParser::GetBalanceGiven());
 
     TOFXParser::SetDefaultBankID(QStringLiteral("   "));
     EXPECT_EQ(TOFXParser::GetDefaultBankID(), "122000661");
@@ -562,6 +563,45 @@ TEST_F(WriterTest, LedgerBalanceUsesTheSetBalanceUnlessZero)
     TOFXParser::AddAccountFooter(lines, a);
     TOFXParser::AddAccountFooter(lines, Account(atSavings));
     EXPECT_EQ(lines.count("<BALAMT>-2500.50"), 2);
+}
+
+TEST_F(WriterTest, AGivenBalanceIsWrittenAsGivenZeroIncluded)
+{
+    struct Case
+    {
+        bool given;
+        bool set;
+        double balance;
+        const char *balamt;
+    } cases[] = {
+        {false, false, 0, "10.01"},  {false, true, 0, "10.01"},         {false, true, -2500.5, "-2500.50"},
+        {true, false, 0, "10.01"},   {true, true, 0, "0.00"},           {true, true, -0.0, "0.00"},
+        {true, true, 12.5, "12.50"}, {true, true, -2500.5, "-2500.50"},
+    };
+    for (const auto &c : cases) {
+        TOFXParser::ResetWriterSettings();
+        TOFXParser::SetBalanceGiven(c.given);
+        if (c.set)
+            TOFXParser::SetBalance(c.balance);
+        TParsedAccount *a = Account(atBank);
+        a->Balance = 10.005;
+        QStringList lines;
+        TOFXParser::AddAccountFooter(lines, a);
+        TOFXParser::AddAccountFooter(lines, Account(atCreditCard));
+        EXPECT_EQ(Value(lines, "<BALAMT>"), c.balamt) << c.given << c.set << c.balance;
+        if (c.given && c.set) {
+            EXPECT_EQ(lines.count("<BALAMT>" + QString::fromLatin1(c.balamt)), 2) << c.balance;
+        }
+    }
+
+    // The reset the tests use forgets the choice with the balance.
+    TOFXParser::ResetWriterSettings();
+    EXPECT_FALSE(TOFXParser::GetBalanceGiven());
+    EXPECT_FALSE(TOFXParser::GetBalanceSet());
+    TOFXParser::SetBalanceGiven(true);
+    EXPECT_TRUE(TOFXParser::GetBalanceGiven());
+    TOFXParser::ResetWriterSettings();
+    EXPECT_FALSE(TOFXParser::GetBalanceGiven());
 }
 
 TEST_F(WriterTest, CloseAllTagsLeavesAggregatesAlone)

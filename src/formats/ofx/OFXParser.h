@@ -84,9 +84,15 @@ public:
     static bool GetKeepAsInSource();
     static void SetCloseAllTags(bool value);
     static bool GetCloseAllTags();
+    // Every statement's end balance (LEDGERBAL) is the balance set here, when
+    // one has been set and is not 0, otherwise the account's own balance.
     static void SetBalance(double value);
     static double GetBalance();
     static bool GetBalanceSet();
+    // On, a set balance is written as it was given, 0 included (the command
+    // line's end balance); off, as at first, 0 means "not given" (the window's).
+    static void SetBalanceGiven(bool value);
+    static bool GetBalanceGiven();
     static void MakeSplitTransactionsSeparate(bool value);
     static bool GetSplitTransactionsSeparate();
     static void SetNonNumericChecks(bool value);

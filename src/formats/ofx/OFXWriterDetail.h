@@ -51,6 +51,9 @@ struct TWriterState
     bool closeAllTags = false;
     double balance = 0;
     bool balanceSet = false;
+    // The window's balance box uses 0 for "not given"; the command line gives
+    // a balance that may be 0.
+    bool balanceGiven = false;
 
     bool splitSeparate = true;
     bool nonNumericChecks = true;

@@ -194,7 +194,8 @@ void WriteAccountFooter(QString &out, const TParsedAccount *A)
     CloseLine(out, kind.transactionList);
     if (t != atInvestment) {
         Line(out, QLatin1String("<LEDGERBAL>"));
-        const double balance = (st.balanceSet && st.balance != 0) ? st.balance : (A ? A->Balance : 0.0);
+        const bool useSet = st.balanceSet && (st.balance != 0 || st.balanceGiven);
+        const double balance = useSet ? st.balance : (A ? A->Balance : 0.0);
         char amount[kAmountBufferSize];
         PlainElement(out, QLatin1String("<BALAMT>"),
                      QLatin1String(amount, static_cast<qsizetype>(WriteAmount(balance, amount))));

@@ -197,6 +197,16 @@ bool TOFXParser::GetBalanceSet()
     return State().balanceSet;
 }
 
+void TOFXParser::SetBalanceGiven(bool value)
+{
+    State().balanceGiven = value;
+}
+
+bool TOFXParser::GetBalanceGiven()
+{
+    return State().balanceGiven;
+}
+
 void TOFXParser::MakeSplitTransactionsSeparate(bool value)
 {
     State().splitSeparate = value;
