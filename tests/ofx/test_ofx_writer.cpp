@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 using namespace DateTimeUtil;
 
@@ -132,6 +134,7 @@ TEST_F(WriterTest, SettingsStartAtTheirInitialValuesAndAreCleaned)
     EXPECT_TRUE(TOFXParser::GetNonNumericChecks());
     EXPECT_TRUE(TOFXParser::GetPayeeMemoDuplicate());
     EXPECT_FALSE(TOFXParser::GetBalanceSet());
+    EXPECT_FALSE(TOFXParser::GetBalanceGiven());
 
     TOFXParser::SetDefaultBankID(QStringLiteral("   "));
     EXPECT_EQ(TOFXParser::GetDefaultBankID(), "122000661");
@@ -271,12 +274,27 @@ TEST_F(WriterTest, NormalizeASCIIReducesWesternTextToSevenBits)
         {"\u00c5ngstr\u00f6m \u00d8re", "Angstrom Ore"},
         {"S\u00e3o Jo\u00e3o \u00e7", "Sao Joao c"},
         {"a\tb\nc\x01", "a b c "},
-        {"\u20ac5 \u00a31", "?5 ?1"},
         {"\u65e5\u672c", "??"},
         {"\xf0\x9f\x98\x80!", "?!"},
         {"\ufb01ne \uff21\uff22", "fine AB"},
-        {"\u2018q\u2019 \u201cd\u201d \u2013", "'q' \"d\" -"},
         {"plain & <ascii>", "plain & <ascii>"},
+        // Signs, punctuation and spaces that have an ASCII form.
+        {"\u20ac5 \u00a31 \u00a5100", "EUR5 GBP1 JPY100"},
+        {"\u2018q\u2019 \u201ad\u201b \u2032", "'q' 'd' '"},
+        {"\u201cq\u201d \u201ed\u201f \u2033", "\"q\" \"d\" \""},
+        {"\u00abChez L\u00e9a\u00bb \u2039x\u203a", "\"Chez Lea\" 'x'"},
+        {"Don\u00b4t", "Don't"},
+        {"a\u2010b\u2011c\u2012d\u2013e\u2014f\u2015g\u2212h", "a-b-c-d-e-f-g-h"},
+        {"wait\u2026", "wait..."},
+        {"1\u00a0000\u202f000\u2009\u2003\u3000\u205f\u1680x", "1 000 000     x"},
+        {"soft\u00adhy\u200bphen\u200c\u200d\u2060\ufeff!", "softhyphen!"},
+        {"2\u00d73 6\u00f72 \u00b11", "2x3 6/2 +/-1"},
+        {"\u00bd \u00bc \u00be \u2153 1\u20442", "1/2 1/4 3/4 1/3 1/2"},
+        {"\u00a9 \u00ae Acme\u2122", "(C) (R) AcmeTM"},
+        {"\u2022 item", "* item"},
+        {"\u0153uf \u00e6ther \u0152 \u00c6 \u1e9e", "oeuf aether OE AE SS"},
+        // No ASCII form.
+        {"\u00a7 \u00b0 \u00a4 \u2030", "? ? ? ?"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TOFXParser::NormalizeASCII(QString::fromUtf8(c.in)), QString::fromLatin1(c.out)) << c.in;
@@ -547,6 +565,45 @@ TEST_F(WriterTest, LedgerBalanceUsesTheSetBalanceUnlessZero)
     EXPECT_EQ(lines.count("<BALAMT>-2500.50"), 2);
 }
 
+TEST_F(WriterTest, AGivenBalanceIsWrittenAsGivenZeroIncluded)
+{
+    struct Case
+    {
+        bool given;
+        bool set;
+        double balance;
+        const char *balamt;
+    } cases[] = {
+        {false, false, 0, "10.01"},  {false, true, 0, "10.01"},         {false, true, -2500.5, "-2500.50"},
+        {true, false, 0, "10.01"},   {true, true, 0, "0.00"},           {true, true, -0.0, "0.00"},
+        {true, true, 12.5, "12.50"}, {true, true, -2500.5, "-2500.50"},
+    };
+    for (const auto &c : cases) {
+        TOFXParser::ResetWriterSettings();
+        TOFXParser::SetBalanceGiven(c.given);
+        if (c.set)
+            TOFXParser::SetBalance(c.balance);
+        TParsedAccount *a = Account(atBank);
+        a->Balance = 10.005;
+        QStringList lines;
+        TOFXParser::AddAccountFooter(lines, a);
+        TOFXParser::AddAccountFooter(lines, Account(atCreditCard));
+        EXPECT_EQ(Value(lines, "<BALAMT>"), c.balamt) << c.given << c.set << c.balance;
+        if (c.given && c.set) {
+            EXPECT_EQ(lines.count("<BALAMT>" + QString::fromLatin1(c.balamt)), 2) << c.balance;
+        }
+    }
+
+    // The reset the tests use forgets the choice with the balance.
+    TOFXParser::ResetWriterSettings();
+    EXPECT_FALSE(TOFXParser::GetBalanceGiven());
+    EXPECT_FALSE(TOFXParser::GetBalanceSet());
+    TOFXParser::SetBalanceGiven(true);
+    EXPECT_TRUE(TOFXParser::GetBalanceGiven());
+    TOFXParser::ResetWriterSettings();
+    EXPECT_FALSE(TOFXParser::GetBalanceGiven());
+}
+
 TEST_F(WriterTest, CloseAllTagsLeavesAggregatesAlone)
 {
     TOFXParser::SetCloseAllTags(true);
@@ -726,6 +783,17 @@ TEST_F(WriterTest, LengthLimitsCountCharactersAsTheImporterReadsThem)
     // Transliteration may lengthen a name; the limit still holds.
     lines = Write(Transaction(Account(atBank), -1, QString(32, QChar(0x00DF)), QStringLiteral("m")));
     EXPECT_EQ(Value(lines, "<NAME>"), QString(32, QLatin1Char('s')));
+    lines = Write(Transaction(Account(atBank), -1, QString(20, QChar(0x20AC)), QStringLiteral("m")));
+    EXPECT_EQ(Value(lines, "<NAME>"), QStringLiteral("EUR").repeated(11).left(32));
+
+    // A memo never grows past 255 characters, whatever the memo limit.
+    TOFXParser::SetLimitMemo(false, 1000);
+    lines = Write(Transaction(Account(atBank), -1, QStringLiteral("P"), QString(200, QChar(0x2026))));
+    EXPECT_EQ(Value(lines, "<MEMO>"), QString(255, QLatin1Char('.')));
+    TOFXParser::SetOFXVersion(TOFXParser::ofxYNAB);
+    lines = Write(Transaction(Account(atBank), -1, QString(100, QChar(0x00A9)), QStringLiteral("m")));
+    EXPECT_EQ(Value(lines, "<NAME>"), QStringLiteral("(C)").repeated(85));
+    TOFXParser::SetOFXVersion(TOFXParser::ofxRegular);
 
     TOFXParser::SetLimitMemo(false, 5);
     TParsedTransaction *t =
@@ -883,7 +951,7 @@ TEST_F(WriterTest, SplitTransactionsAreWrittenAsTheirParts)
 {
     TParsedAccount *a = Account(atBank);
     TParsedTransaction *parent =
-        Transaction(a, -20, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
+        Transaction(a, -25, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
     parent->SetReference(QStringLiteral("P1"));
     struct Part
     {
@@ -922,8 +990,144 @@ TEST_F(WriterTest, SplitTransactionsAreWrittenAsTheirParts)
     TOFXParser::MakeSplitTransactionsSeparate(false);
     const QStringList whole = Write(parent);
     EXPECT_EQ(whole.count("<STMTTRN>"), 1);
-    EXPECT_EQ(Value(whole, "<TRNAMT>"), "-20.00");
+    EXPECT_EQ(Value(whole, "<TRNAMT>"), "-25.00");
     EXPECT_EQ(Value(whole, "<FITID>"), "P1");
+}
+
+// The statement transactions of a written list, in order.
+struct Written
+{
+    QString type, date, amount, fitid, name, memo;
+};
+
+QList<Written> Transactions(const QStringList &lines)
+{
+    static const std::pair<QLatin1String, QString Written::*> kFields[] = {
+        {QLatin1String("<TRNTYPE>"), &Written::type},  {QLatin1String("<DTPOSTED>"), &Written::date},
+        {QLatin1String("<TRNAMT>"), &Written::amount}, {QLatin1String("<FITID>"), &Written::fitid},
+        {QLatin1String("<NAME>"), &Written::name},     {QLatin1String("<MEMO>"), &Written::memo},
+    };
+    QList<Written> out;
+    for (const QString &line : lines) {
+        if (line == "<STMTTRN>")
+            out << Written();
+        for (const auto &[tag, field] : kFields) {
+            if (!out.isEmpty() && line.startsWith(tag))
+                out.last().*field = line.mid(tag.size());
+        }
+    }
+    return out;
+}
+
+// An amount text of the file in cents, as an importer adds it up.
+qint64 Cents(const QString &amount)
+{
+    return QString(amount).remove(QLatin1Char('.')).toLongLong();
+}
+
+// The ledger balance counts a split transaction's whole amount: parts that do
+// not add up to it get one more part with the rest, so that the statement adds
+// up to the same total.
+TEST_F(WriterTest, SplitPartsThatDoNotAddUpGetTheRestAsOneMorePart)
+{
+    struct Case
+    {
+        const char *what;
+        std::uint8_t accountType;
+        double total;
+        std::vector<double> parts;
+        const char *rest; // null: no rest part
+    } cases[] = {
+        {"parts that add up", atBank, -100, {-60, -40}, nullptr},
+        {"parts short by 10", atBank, -100, {-60, -30}, "-10.00"},
+        {"parts beyond the total", atBank, -100, {-60, -50}, "10.00"},
+        {"a deposit", atBank, 250, {200, 25}, "25.00"},
+        {"float noise", atBank, 0.3, {0.1, 0.2}, nullptr},
+        {"float noise of debits", atBank, -0.3, {-0.1, -0.2}, nullptr},
+        {"a total below a cent of the parts", atBank, -100.004, {-100}, nullptr},
+        // Each part is written rounded as its decimal text reads (-1.005 as
+        // -1.01, where 100 times the double is -100.4999...): the rest
+        // completes what the file states.
+        {"parts rounded as written", atBank, -2, {-1.005, -1.005}, "0.02"},
+        {"a part of zero is no part", atBank, -50, {-20, 0}, "-30.00"},
+        {"no part with an amount", atBank, -50, {0}, "-50.00"},
+        {"an investment account", atInvestment, -100, {-60, -30}, "-10.00"},
+        {"a credit card", atCreditCard, -100, {-60, -30}, "-10.00"},
+    };
+    for (const auto &c : cases) {
+        TParsedTransaction *parent = Transaction(Account(c.accountType), c.total, QStringLiteral("Market"),
+                                                 QStringLiteral("Weekly"), kMar5);
+        parent->SetRawCategory(QStringLiteral("Shopping"));
+        int withAmount = 0;
+        for (double amount : c.parts) {
+            auto *part = new TParsedTransaction(parent->Account());
+            part->SetRawCategory(QStringLiteral("Part"));
+            part->SetSplitAmount(amount);
+            parent->AddSplitTransaction(part);
+            withAmount += amount != 0;
+        }
+
+        const QStringList lines = Write(parent);
+        const QList<Written> written = Transactions(lines);
+        ASSERT_EQ(written.size(), withAmount + (c.rest ? 1 : 0)) << c.what;
+        qint64 cents = 0;
+        for (const Written &w : written)
+            cents += Cents(w.amount);
+        EXPECT_EQ(cents, Cents(TOFXParser::FormatAmount(c.total))) << c.what;
+        if (c.accountType == atInvestment) {
+            EXPECT_EQ(lines.count("<INVBANKTRAN>"), written.size()) << c.what;
+        }
+
+        if (!c.rest)
+            continue;
+        const Written &rest = written.last();
+        EXPECT_EQ(rest.amount, c.rest) << c.what;
+        EXPECT_EQ(rest.type, QString::fromLatin1(c.rest).startsWith('-') ? "DEBIT" : "CREDIT") << c.what;
+        EXPECT_EQ(rest.date, "20210305130000.000[-5]") << c.what;
+        EXPECT_EQ(rest.name, "Shopping- Market") << c.what;
+        EXPECT_EQ(rest.memo, "Unsplit rest of " + TOFXParser::FormatAmount(c.total)) << c.what;
+        QStringList fitids;
+        for (const Written &w : written)
+            fitids << w.fitid;
+        fitids.removeDuplicates();
+        EXPECT_EQ(fitids.size(), written.size()) << c.what;
+    }
+}
+
+TEST_F(WriterTest, TheRestOfASplitIsNotKeptAndGetsItsOwnReference)
+{
+    TOFXParser::SetDeterministicReference(true);
+    TParsedTransaction *parent =
+        Transaction(Account(atBank), -100, QStringLiteral("Market"), QStringLiteral("Weekly"), kMar5);
+    for (double amount : {-45.0, -45.0}) {
+        auto *part = new TParsedTransaction(parent->Account());
+        part->SetSplitAmount(amount);
+        parent->AddSplitTransaction(part);
+    }
+
+    QStringList doc;
+    TOFXParser::AddOFXHeader(doc, QString());
+    const QList<Written> first = Transactions(Write(parent));
+    ASSERT_EQ(first.size(), 3);
+    QStringList fitids{first[0].fitid, first[1].fitid, first[2].fitid};
+    fitids.removeDuplicates();
+    EXPECT_EQ(fitids.size(), 3);
+    EXPECT_TRUE(first[2].fitid.startsWith('R'));
+    EXPECT_EQ(first[2].name, "- Market");
+
+    // The rest is made anew each time: the parent keeps its two parts, and the
+    // next document gives the same references.
+    EXPECT_EQ(parent->Split().size(), 2);
+    EXPECT_EQ(parent->Memo(), "Weekly");
+    TOFXParser::AddOFXHeader(doc, QString());
+    const QList<Written> again = Transactions(Write(parent));
+    ASSERT_EQ(again.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(again[i].fitid, first[i].fitid) << i;
+
+    // Written whole, a split transaction needs no rest.
+    TOFXParser::MakeSplitTransactionsSeparate(false);
+    EXPECT_EQ(Transactions(Write(parent)).size(), 1);
 }
 
 TEST_F(WriterTest, SecurityList)

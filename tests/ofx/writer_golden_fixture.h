@@ -101,6 +101,13 @@ inline QList<TParsedTransaction *> MakeAccounts()
     rows << b.Add(bank, 7, -45.1,
                   QString::fromUtf8("\u00c9lectricit\u00e9 de France & Co. Paris R\u00e9gion"),
                   QStringLiteral("Facture <b>mars</b>"));
+    // Parts 10 short of the total: the rest is written as a third part.
+    TParsedTransaction *shortSplit =
+        b.Add(bank, 7, -80, QStringLiteral("HOME STORE"), QStringLiteral("Spring"));
+    shortSplit->SetRawCategory(QStringLiteral("Home"));
+    Builder::Part(shortSplit, QStringLiteral("Garden"), -50);
+    Builder::Part(shortSplit, QStringLiteral("Tools"), -20);
+    rows << shortSplit;
 
     auto *card = new TParsedAccount(QStringLiteral("visa.ofx"));
     card->AccountName = QStringLiteral("Visa");

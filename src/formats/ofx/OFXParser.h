@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // Reader and writer of OFX-family files: one class of class-level operations
-// with process-wide settings. OFXParserRead.cpp reads, OFXParserWrite.cpp writes.
+// with process-wide settings. OFXParserRead.cpp reads; the OFXWriter*.cpp files
+// write (settings, text clean-up, dates and amounts, the document).
 class TOFXParser
 {
 public:
@@ -86,9 +87,15 @@ public:
     static bool GetKeepAsInSource();
     static void SetCloseAllTags(bool value);
     static bool GetCloseAllTags();
+    // Every statement's end balance (LEDGERBAL) is the balance set here, when
+    // one has been set and is not 0, otherwise the account's own balance.
     static void SetBalance(double value);
     static double GetBalance();
     static bool GetBalanceSet();
+    // On, a set balance is written as it was given, 0 included (the command
+    // line's end balance); off, as at first, 0 means "not given" (the window's).
+    static void SetBalanceGiven(bool value);
+    static bool GetBalanceGiven();
     static void MakeSplitTransactionsSeparate(bool value);
     static bool GetSplitTransactionsSeparate();
     static void SetNonNumericChecks(bool value);
