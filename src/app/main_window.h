@@ -317,6 +317,8 @@ private:
     IMainWindowUI &FUI;
     int FSortColumn = -1;
     bool FDateOrderChosen = false;
+    // The end balance was given for this run (on the command line).
+    bool FBalanceGiven = false;
     // Whether LoadFile keeps the lines of the file for the raw view.
     bool FKeepFileSource = true;
     int FProgressTicks = 0;

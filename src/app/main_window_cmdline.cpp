@@ -65,8 +65,10 @@ void TfmMain::ApplyOverrides(const TOutputOverrides &o)
         cbBranchID = *o.BranchID;
     if (o.Currency)
         edOFXCurrencyIndex = qMax(0, IndexOfItem(CurrencyItems(), *o.Currency));
-    if (o.Balance)
+    if (o.Balance) {
         edOFXBalance = *o.Balance;
+        FBalanceGiven = true;
+    }
     if (o.DateOrder) {
         const int index = IndexOfItem(InputDateFormatItems(), *o.DateOrder);
         if (index >= 0) {

@@ -164,6 +164,9 @@ void TfmMain::HandSettingsToWriter()
 {
     TOFXParser::SetEncoding(cbOFXEncodingText());
     TOFXParser::SetBalance(edOFXBalance);
+    // The box's 0 means "none given"; a balance given on the command line is
+    // written as it is, 0 included.
+    TOFXParser::SetBalanceGiven(FBalanceGiven);
     // Numbers are formatted with "." whatever the locale, so the process-wide
     // decimal separator is never switched.
     TOFXParser::SetPayeeMemoDuplicate(ckPayeeMemoDuplicate);

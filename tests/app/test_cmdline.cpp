@@ -142,6 +142,28 @@ TEST_F(CommandLineTest, OverridesChangeTheOutputForThisRunOnly)
     EXPECT_FALSE(QFile::exists(SettingsFile()));
 }
 
+TEST_F(CommandLineTest, AnEndBalanceGivenIsWrittenAsGivenZeroIncluded)
+{
+    // The file's transactions sum to -30.00: that is the balance written when none is given.
+    struct Case
+    {
+        std::optional<double> given;
+        const char *written;
+    } cases[] = {{std::nullopt, "<BALAMT>-30.00\r\n"}, {0.0, "<BALAMT>0.00\r\n"}, {-7.5, "<BALAMT>-7.50\r\n"}};
+    for (const Case &c : cases) {
+        TCommandLine cl;
+        const QString out = Scratch(QStringLiteral("out.ofx"));
+        cl.Arguments = QStringList{Data("app_ambiguous.qif"), out};
+        cl.Overrides.Balance = c.given;
+        TfmMain::SetCommandLine(cl);
+        FForm = std::make_unique<TfmMain>(UI);
+        ASSERT_TRUE(FForm->FormCreate());
+        EXPECT_TRUE(ReadAll(out).contains(c.written)) << c.written;
+        FForm.reset();
+        TAccountRegistry::DestroyAll();
+    }
+}
+
 TEST_F(CommandLineTest, OptionsAreTakenOutOfTheArguments)
 {
     const TCommandLineOptions o = ParseCommandLineOptions(
