@@ -54,6 +54,24 @@ QString ChangeFileExt(const QString &path, const QString &extension)
     return path + extension;
 }
 
+// Appends chars to bytes, one byte each; false when one of them is not ASCII
+// (the bytes appended are then meaningless). Checking while copying reads the
+// piece once, in a loop the compiler vectorises.
+bool AppendAscii(QStringView chars, QByteArray &bytes)
+{
+    const qsizetype start = bytes.size();
+    const qsizetype count = chars.size();
+    bytes.resize(start + count);
+    char *out = bytes.data() + start;
+    const char16_t *in = chars.utf16();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        seen |= in[i];
+        out[i] = static_cast<char>(in[i]);
+    }
+    return seen < 0x80;
+}
+
 } // namespace
 
 // Where SaveOFXFile's lines go while the passes run.
@@ -72,20 +90,14 @@ public:
     {
         if (FOk && !text.IsEmpty()) {
             const QStringView chars(text.Text);
-            if (QtPrivate::isAscii(chars)) {
-                // Every code page we write agrees with ASCII, and the writer
-                // reduces most text to ASCII anyway: no converter is needed.
-                FBytes.resize(0);
-                if (FByteOrderMark && FFirst)
-                    FBytes = TextCodec::Encode(QStringView(), FCodePage, true);
-                const qsizetype start = FBytes.size();
-                FBytes.resize(start + chars.size());
-                char *out = FBytes.data() + start;
-                for (const QChar c : chars)
-                    *out++ = static_cast<char>(c.unicode());
-            } else {
+            // Every code page we write agrees with ASCII, and the writer reduces
+            // most text to ASCII anyway: only a piece that is not goes through
+            // the converter.
+            FBytes.resize(0);
+            if (FByteOrderMark && FFirst)
+                FBytes = TextCodec::Encode(QStringView(), FCodePage, true);
+            if (!AppendAscii(chars, FBytes))
                 FBytes = TextCodec::Encode(chars, FCodePage, FByteOrderMark && FFirst);
-            }
             FFirst = false;
             FOk = FFile.write(FBytes) == FBytes.size();
         }
