@@ -4,6 +4,7 @@
 
 #include "formats/ofx/OFXParser.h"
 #include "platform/TextCodec.h"
+#include "platform/TextHelpers.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,18 +39,12 @@ TAccountTypeSet BankTypes()
     return set;
 }
 
-// The file name part of a path, from its last separator on.
-qsizetype NameStart(const QString &path)
-{
-    return qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
-}
-
 // Replaces what follows the last dot of the file name part by extension (which
 // starts with its dot), or appends extension when the name has no dot.
 QString ChangeFileExt(const QString &path, const QString &extension)
 {
     const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot >= NameStart(path))
+    if (dot >= FileNameStart(path))
         return path.left(dot) + extension;
     return path + extension;
 }
@@ -154,7 +149,7 @@ QString TfmMain::ForceOFXExtension(const QString &aFileName)
 
 QString TfmMain::ProposedOutputName() const
 {
-    QString name = edFileName.mid(NameStart(edFileName));
+    QString name = edFileName.mid(FileNameStart(edFileName));
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);
@@ -188,7 +183,7 @@ void TfmMain::btSaveClick()
         return;
 
     if (SaveDialog1.InitialDir.isEmpty() && !FileNameShowsPlaceholder()) {
-        const qsizetype start = NameStart(edFileName);
+        const qsizetype start = FileNameStart(edFileName);
         if (start > 0)
             SaveDialog1.InitialDir = edFileName.left(start - 1);
     }

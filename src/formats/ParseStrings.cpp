@@ -2,15 +2,15 @@
 
 #include "formats/ofx/OFXParser.h"
 #include "formats/qif/QIFParser.h"
+#include "platform/TextHelpers.h"
 
 namespace {
 
 // Upper-cased extension without its dot; empty when the name has none.
 QString Extension(const QString &filename)
 {
-    const qsizetype folder = qMax(filename.lastIndexOf(u'/'), filename.lastIndexOf(u'\\'));
     const qsizetype dot = filename.lastIndexOf(u'.');
-    if (dot <= folder)
+    if (dot < FileNameStart(filename))
         return QString();
     return filename.sliced(dot + 1).toUpper();
 }
