@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build/release
 TEST_BUILD ?= build/sanitize
+RELEASE_TEST_BUILD ?= build/release-tests
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
 
@@ -17,10 +18,15 @@ build: deps
 run: build
 	@scripts/run-examples.sh $(BUILD)/vantorel
 
+# The sanitizers find memory and undefined-behaviour faults; the optimised build
+# then meets the warnings and code paths that only -O3 brings, as users get it.
 test: deps
-	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON -DVANTOREL_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(RELEASE_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_SANITIZE=OFF -DVANTOREL_TESTS=ON >/dev/null
+	@cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
+	@cd $(RELEASE_TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=ON >/dev/null

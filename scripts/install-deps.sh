@@ -18,28 +18,59 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The writer's tests run the amount formatting under a German process locale,
+# which Debian does not generate unless asked.
+need_locale=false
+if ! locale -a 2>/dev/null | grep -qixE 'de_DE\.utf-?8'; then
+  need_locale=true
+fi
+
+if [ ${#missing[@]} -eq 0 ] && ! $need_locale; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+fi
+if $need_locale; then
+  echo "Generating the locale de_DE.UTF-8" >&2
+fi
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     SUDO=sudo
   else
-    echo "error: these Debian packages are missing and this user cannot install them: ${missing[*]}" >&2
-    echo "       run 'make deps' as root, or install them with apt-get." >&2
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "error: these Debian packages are missing and this user cannot install them: ${missing[*]}" >&2
+    fi
+    if $need_locale; then
+      echo "error: the locale de_DE.UTF-8 is missing and this user cannot generate it" >&2
+    fi
+    echo "       run 'make deps' as root or as a user with sudo." >&2
     exit 1
   fi
 else
   SUDO=
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
-  echo "note: apt-get install failed; refreshing the package lists and trying once more" >&2
-  if ! { $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; }; then
-    echo "error: could not install the Debian packages: ${missing[*]}" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
+    echo "note: apt-get install failed; refreshing the package lists and trying once more" >&2
+    if ! { $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; }; then
+      echo "error: could not install the Debian packages: ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+fi
+
+if $need_locale; then
+  # Debian ships the line commented out; add it where the file lacks it.
+  $SUDO sed -i -E 's/^#[[:space:]]*(de_DE\.UTF-8 UTF-8)[[:space:]]*$/\1/' /etc/locale.gen
+  if ! grep -qxE 'de_DE\.UTF-8 UTF-8[[:space:]]*' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  if ! $SUDO locale-gen >/dev/null; then
+    echo "error: locale-gen could not generate de_DE.UTF-8" >&2
     exit 1
   fi
 fi

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/view/ParsedTransactionView.h"
 #include "formats/ofx/OFXParser.h"
 
 #include <QFileInfo>
@@ -170,13 +171,12 @@ void TfmMain::WriteListing(QTextStream &out) const
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
     // The split columns show 0.00 for parts that do not exist; only as many as
     // the most parts of a transaction are worth a column.
-    constexpr qsizetype kFirstSplitColumn = 15;
     qsizetype parts = 0;
     for (const TListRow &row : lvImport.Items) {
         if (row.Data)
             parts = qMax(parts, row.Data->Split().size());
     }
-    const qsizetype shown = qMin(columns, kFirstSplitColumn + 2 * parts);
+    const qsizetype shown = qMin(columns, vcSplit1 + 2 * parts);
     for (const TListRow &row : lvImport.Items) {
         if (!row.Data)
             continue;
@@ -188,7 +188,7 @@ void TfmMain::WriteListing(QTextStream &out) const
         }
     }
     if (columns > 0)
-        used[0] = true;
+        used[vcRow] = true;
     for (qsizetype c = 0; c < columns; ++c) {
         const auto k = static_cast<std::size_t>(c);
         width[k] = qMax(width[k], lvImport.Columns[k].Caption.size());

@@ -47,17 +47,16 @@ enum class TCompareBy
 
 TCompareBy CompareByOf(int column)
 {
-    // Positions of the grid's columns (see TParsedTransactionView::Header).
     switch (column) {
-    case 0:
+    case vcRow:
         return TCompareBy::Row;
-    case 1:
+    case vcDate:
         return TCompareBy::Date;
-    case 2:
+    case vcAmount:
         return TCompareBy::Amount;
-    case 3:
+    case vcDeposit:
         return TCompareBy::AmountIn;
-    case 4:
+    case vcWithdrawal:
         return TCompareBy::AmountOut;
     default:
         return TCompareBy::Text;
@@ -118,8 +117,8 @@ void TfmMain::PopulateColumnHeader()
         lvImport.Columns.push_back(TListColumn{title, right.contains(title), TSortDirection::None});
     FSortColumn = -1;
     if (!lvImport.Columns.empty()) {
-        lvImport.Columns.front().SortDirection = TSortDirection::Ascending;
-        FSortColumn = 0;
+        lvImport.Columns[vcRow].SortDirection = TSortDirection::Ascending;
+        FSortColumn = vcRow;
     }
     if (!lvImport.Items.empty())
         RepopulateItems();

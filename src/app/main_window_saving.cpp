@@ -5,6 +5,7 @@
 #include "formats/ofx/OFXParser.h"
 #include "platform/OutputFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextHelpers.h"
 
 #include <QFileInfo>
 
@@ -38,18 +39,12 @@ TAccountTypeSet BankTypes()
     return set;
 }
 
-// The file name part of a path, from its last separator on.
-qsizetype NameStart(const QString &path)
-{
-    return qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
-}
-
 // Replaces what follows the last dot of the file name part by extension (which
 // starts with its dot), or appends extension when the name has no dot.
 QString ChangeFileExt(const QString &path, const QString &extension)
 {
     const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot >= NameStart(path))
+    if (dot >= FileNameStart(path))
         return path.left(dot) + extension;
     return path + extension;
 }
@@ -61,6 +56,24 @@ bool AnyChecked(const TListView &view)
             return true;
     }
     return false;
+}
+
+// Appends chars to bytes, one byte each; false when one of them is not ASCII
+// (the bytes appended are then meaningless). Checking while copying reads the
+// piece once, in a loop the compiler vectorises.
+bool AppendAscii(QStringView chars, QByteArray &bytes)
+{
+    const qsizetype start = bytes.size();
+    const qsizetype count = chars.size();
+    bytes.resize(start + count);
+    char *out = bytes.data() + start;
+    const char16_t *in = chars.utf16();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        seen |= in[i];
+        out[i] = static_cast<char>(in[i]);
+    }
+    return seen < 0x80;
 }
 
 } // namespace
@@ -81,20 +94,14 @@ public:
     {
         if (FOk && !text.IsEmpty()) {
             const QStringView chars(text.Text);
-            if (QtPrivate::isAscii(chars)) {
-                // Every code page we write agrees with ASCII, and the writer
-                // reduces most text to ASCII anyway: no converter is needed.
-                FBytes.resize(0);
-                if (FByteOrderMark && FFirst)
-                    FBytes = TextCodec::Encode(QStringView(), FCodePage, true);
-                const qsizetype start = FBytes.size();
-                FBytes.resize(start + chars.size());
-                char *out = FBytes.data() + start;
-                for (const QChar c : chars)
-                    *out++ = static_cast<char>(c.unicode());
-            } else {
+            // Every code page we write agrees with ASCII, and the writer reduces
+            // most text to ASCII anyway: only a piece that is not goes through
+            // the converter.
+            FBytes.resize(0);
+            if (FByteOrderMark && FFirst)
+                FBytes = TextCodec::Encode(QStringView(), FCodePage, true);
+            if (!AppendAscii(chars, FBytes))
                 FBytes = TextCodec::Encode(chars, FCodePage, FByteOrderMark && FFirst);
-            }
             FFirst = false;
             FOk = FFile.Write(FBytes);
         }
@@ -151,7 +158,7 @@ QString TfmMain::ForceOFXExtension(const QString &aFileName)
 
 QString TfmMain::ProposedOutputName() const
 {
-    QString name = edFileName.mid(NameStart(edFileName));
+    QString name = edFileName.mid(FileNameStart(edFileName));
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);
@@ -191,7 +198,7 @@ void TfmMain::btSaveClick()
     }
 
     if (SaveDialog1.InitialDir.isEmpty() && !FileNameShowsPlaceholder()) {
-        const qsizetype start = NameStart(edFileName);
+        const qsizetype start = FileNameStart(edFileName);
         if (start > 0)
             SaveDialog1.InitialDir = edFileName.left(start - 1);
     }

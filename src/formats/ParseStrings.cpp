@@ -2,6 +2,7 @@
 
 #include "formats/ofx/OFXParser.h"
 #include "formats/qif/QIFParser.h"
+#include "platform/TextHelpers.h"
 
 #include <QFile>
 
@@ -10,9 +11,8 @@ namespace {
 // Upper-cased extension without its dot; empty when the name has none.
 QString Extension(const QString &filename)
 {
-    const qsizetype folder = qMax(filename.lastIndexOf(u'/'), filename.lastIndexOf(u'\\'));
     const qsizetype dot = filename.lastIndexOf(u'.');
-    if (dot <= folder)
+    if (dot < FileNameStart(filename))
         return QString();
     return filename.sliced(dot + 1).toUpper();
 }

@@ -21,6 +21,20 @@ inline void AppendPaddedNumber(QString &out, int v, int width)
         out += QLatin1Char(buf[--len]);
 }
 
+// Where the file name part of path begins: after its last "/" or "\", 0 when it
+// has neither. Both separators count whatever the system, because paths also come
+// from inside files made on Windows.
+inline qsizetype FileNameStart(QStringView path)
+{
+    return qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+}
+
+// The file name without its folder.
+inline QStringView FileNamePart(QStringView path)
+{
+    return path.sliced(FileNameStart(path));
+}
+
 // The lines a reader walks, as a QStringList gives them (see also EncodedLines).
 class ListLines
 {

@@ -4,11 +4,6 @@ using namespace DateTimeUtil;
 
 namespace {
 
-constexpr int kRow = 0;
-constexpr int kDate = 1;
-constexpr int kAmount = 2;
-constexpr int kName = 5;
-
 QStringList Payees(const TfmMain &fm)
 {
     QStringList payees;
@@ -40,23 +35,23 @@ TEST_F(ReviewTest, ColumnsFollowTheViewAndStartSortedByRowNumber)
 {
     TfmMain &fm = Form();
     ASSERT_EQ(fm.lvImport.Columns.size(), static_cast<std::size_t>(TParsedTransactionView::ColumnCount()));
-    EXPECT_EQ(fm.lvImport.Columns[kRow].SortDirection, TSortDirection::Ascending);
-    EXPECT_TRUE(fm.lvImport.Columns[kAmount].RightAligned);
-    EXPECT_FALSE(fm.lvImport.Columns[kName].RightAligned);
+    EXPECT_EQ(fm.lvImport.Columns[vcRow].SortDirection, TSortDirection::Ascending);
+    EXPECT_TRUE(fm.lvImport.Columns[vcAmount].RightAligned);
+    EXPECT_FALSE(fm.lvImport.Columns[vcName].RightAligned);
 }
 
 TEST_F(ReviewTest, SortingByAmountStepsAscendingThenDescendingAndKeepsTies)
 {
     TfmMain &fm = Loaded();
-    fm.lvImportColumnClick(kAmount);
+    fm.lvImportColumnClick(vcAmount);
     EXPECT_EQ(Payees(fm), (QStringList{"Alpha", "bravo", "delta", "charlie"}));
-    EXPECT_EQ(fm.lvImport.Columns[kRow].SortDirection, TSortDirection::None);
-    fm.lvImportColumnClick(kAmount);
-    EXPECT_EQ(fm.lvImport.Columns[kAmount].SortDirection, TSortDirection::Descending);
+    EXPECT_EQ(fm.lvImport.Columns[vcRow].SortDirection, TSortDirection::None);
+    fm.lvImportColumnClick(vcAmount);
+    EXPECT_EQ(fm.lvImport.Columns[vcAmount].SortDirection, TSortDirection::Descending);
     // The two 5s keep their order from before this click.
     EXPECT_EQ(Payees(fm), (QStringList{"delta", "charlie", "bravo", "Alpha"}));
-    fm.lvImportColumnClick(kAmount);
-    EXPECT_EQ(fm.lvImport.Columns[kAmount].SortDirection, TSortDirection::Ascending);
+    fm.lvImportColumnClick(vcAmount);
+    EXPECT_EQ(fm.lvImport.Columns[vcAmount].SortDirection, TSortDirection::Ascending);
 }
 
 TEST_F(ReviewTest, SortingByNameComparesTheMappedPayeeTextAndRowNumberRestoresLoadOrder)
@@ -64,11 +59,11 @@ TEST_F(ReviewTest, SortingByNameComparesTheMappedPayeeTextAndRowNumberRestoresLo
     TfmMain &fm = Loaded();
     fm.PayeeMapping = QStringList{QStringLiteral("delta=aardvark")};
     fm.PayeeMappingExit();
-    fm.lvImportColumnClick(kName);
+    fm.lvImportColumnClick(vcName);
     EXPECT_EQ(Payees(fm), (QStringList{"delta", "Alpha", "bravo", "charlie"}));
-    fm.lvImportColumnClick(kDate);
+    fm.lvImportColumnClick(vcDate);
     EXPECT_EQ(Payees(fm), (QStringList{"Alpha", "charlie", "bravo", "delta"}));
-    fm.lvImportColumnClick(kRow);
+    fm.lvImportColumnClick(vcRow);
     EXPECT_EQ(Payees(fm), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
 }
 
@@ -78,11 +73,11 @@ TEST_F(ReviewTest, CompareGivesTheSignedDirection)
     const TListRow five = fm.lvImport.Items[0];
     const TListRow minusThree = fm.lvImport.Items[1];
     // No direction yet: every pair is equal.
-    EXPECT_EQ(fm.lvImportItemCompare(kAmount, five, minusThree), 0);
-    fm.lvImportColumnClick(kAmount);
-    EXPECT_EQ(fm.lvImportItemCompare(kAmount, minusThree, five), -1);
-    EXPECT_EQ(fm.lvImportItemCompare(kAmount, five, minusThree), 1);
-    EXPECT_EQ(fm.lvImportItemCompare(kAmount, TListRow(), five), 0);
+    EXPECT_EQ(fm.lvImportItemCompare(vcAmount, five, minusThree), 0);
+    fm.lvImportColumnClick(vcAmount);
+    EXPECT_EQ(fm.lvImportItemCompare(vcAmount, minusThree, five), -1);
+    EXPECT_EQ(fm.lvImportItemCompare(vcAmount, five, minusThree), 1);
+    EXPECT_EQ(fm.lvImportItemCompare(vcAmount, TListRow(), five), 0);
 }
 
 TEST_F(ReviewTest, DoubleClickFlipsOneTransactionAndLeavesItsSplitParts)
@@ -95,11 +90,11 @@ TEST_F(ReviewTest, DoubleClickFlipsOneTransactionAndLeavesItsSplitParts)
     T->AddSplitTransaction(part);
     fm.UpdateTransactionsView();
 
-    EXPECT_EQ(fm.Cells(fm.lvImport.Items[0]).value(kAmount), QStringLiteral("-25.00"));
+    EXPECT_EQ(fm.Cells(fm.lvImport.Items[0]).value(vcAmount), QStringLiteral("-25.00"));
     fm.lvImportDblClick(0);
     EXPECT_EQ(T->Amount(), 25);
     EXPECT_EQ(part->SplitAmount(), -25);
-    EXPECT_EQ(fm.Cells(fm.lvImport.Items[0]).value(kAmount), QStringLiteral("25.00"));
+    EXPECT_EQ(fm.Cells(fm.lvImport.Items[0]).value(vcAmount), QStringLiteral("25.00"));
 }
 
 TEST_F(ReviewTest, ChangeSignSwapsDepositAndWithdrawalOfEveryRowAndBackAgain)
@@ -174,7 +169,7 @@ TEST_F(ReviewTest, PayeeRulesApplyOnEveryFillAndAlwaysStartFromThePayeeAsRead)
     fm.PayeeMappingExit();
     EXPECT_EQ(T->MappedPayee(), QStringLiteral("Amazon"));
     EXPECT_EQ(other->MappedPayee(), QStringLiteral("Bakery"));
-    EXPECT_EQ(Column(fm, kName), (QStringList{"Amazon", "Bakery"}));
+    EXPECT_EQ(Column(fm, vcName), (QStringList{"Amazon", "Bakery"}));
 
     fm.PayeeMapping = QStringList{QStringLiteral("=Amazon")};
     fm.PayeeMappingExit();

@@ -78,7 +78,7 @@ TEST_F(SavingTest, AccountsThatAlternateInTheGridGiveOneStatementPerRun)
               (QStringList{"<ACCTID>1", "<ACCTID>2", "<ACCTID>1"}));
 
     // Sorted by account, the same rows make two statements.
-    fm.lvImportColumnClick(13);
+    fm.lvImportColumnClick(vcAccountNum);
     EXPECT_EQ(Skeleton(Convert(fm)).filter(QStringLiteral("<ACCTID>")),
               (QStringList{"<ACCTID>1", "<ACCTID>2"}));
 }
@@ -234,9 +234,9 @@ TEST_F(SavingTest, SortAndFlipBeforeConvertingShowInTheFile)
     TfmMain &fm = Form();
     UI.OpenAnswers.push_back({Data("app_ccard.qif")});
     fm.btReadFileClick();
-    fm.lvImportColumnClick(2); // ascending amount: -30 first, then -12
-    fm.lvImportColumnClick(2); // descending: -12 first
-    fm.lvImportDblClick(0);    // CINEMA becomes +12
+    fm.lvImportColumnClick(vcAmount); // ascending amount: -30 first, then -12
+    fm.lvImportColumnClick(vcAmount); // descending: -12 first
+    fm.lvImportDblClick(0);           // CINEMA becomes +12
     const QByteArray out = Convert(fm);
     const qsizetype cinema = out.indexOf("<NAME>CINEMA");
     const qsizetype fuel = out.indexOf("<NAME>FUEL STATION");

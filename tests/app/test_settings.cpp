@@ -197,5 +197,5 @@ TEST_F(SettingsTest, TranslatedTextsReachTheLogic)
     EXPECT_TRUE(fm.OpenDialog1.Filter.endsWith(QStringLiteral("|Alle Dateien (*.*)|*.*")));
     fm.Translate(10022, QStringLiteral("Betrag"));
     fm.PopulateColumnHeader();
-    EXPECT_EQ(fm.lvImport.Columns[2].Caption, QStringLiteral("Betrag"));
+    EXPECT_EQ(fm.lvImport.Columns[vcAmount].Caption, QStringLiteral("Betrag"));
 }

@@ -323,16 +323,19 @@ TEST_F(ModelTest, AddTransactionIsIdempotentAndMovesBetweenAccounts)
 TEST_F(ModelTest, DestroyingAccountDestroysItsTransactionsAndNotifies)
 {
     auto *account = new TParsedAccount(QString{});
-    QList<TParsedAccount *> notified;
+    // Identities are kept as addresses: a pointer's value may not be used once
+    // the object is deleted.
+    const auto identity = reinterpret_cast<quintptr>(account);
+    QList<quintptr> notified;
     account->AddViewNotify([&](TParsedAccount *sender) {
-        notified << sender;
+        notified << reinterpret_cast<quintptr>(sender);
         EXPECT_EQ(TAccountRegistry::Count(), 0);  // already out of the registry
     });
     for (int i = 0; i < 5; ++i)
         new TParsedTransaction(account);
     EXPECT_EQ(TAccountRegistry::Count(), 1);
     delete account;  // LeakSanitizer would report transactions left behind
-    EXPECT_EQ(notified, QList<TParsedAccount *>{account});
+    EXPECT_EQ(notified, QList<quintptr>{identity});
     EXPECT_EQ(TAccountRegistry::Count(), 0);
 }
 

@@ -250,15 +250,18 @@ TEST_F(WriterTest, AmountsRoundAsTheirDecimalTextReads)
 
 TEST_F(WriterTest, AmountsIgnoreTheProcessLocale)
 {
+    // A German process locale writes "," as the decimal mark in printf and
+    // friends; the amounts must not follow it. Without the locale the test
+    // would prove nothing (scripts/install-deps.sh generates it).
+    const QByteArray savedC = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is not installed";
     const QLocale savedDefault;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     LocaleInfo::SetOverride(QLocale(QLocale::German, QLocale::Germany));
-    const char *cLocale = std::setlocale(LC_ALL, "de_DE.UTF-8");
     EXPECT_EQ(TOFXParser::FormatAmount(-1234.5), "-1234.50");
     EXPECT_EQ(TOFXParser::FormatAmount(2.675), "2.68");
-    if (cLocale)
-        std::setlocale(LC_ALL, "C");
     QLocale::setDefault(savedDefault);
+    std::setlocale(LC_ALL, savedC.constData());
 }
 
 TEST_F(WriterTest, NormalizeASCIIReducesWesternTextToSevenBits)

@@ -457,31 +457,54 @@ TEST_F(DateHelperTest, StartUpFollowsLocaleShortDatePattern)
     EXPECT_EQ(TDateHelper::CurrentYear(), kToday);
 }
 
-TEST_F(DateHelperTest, NeverThrowsOnOddTexts)
+// Texts that take the reader down its rare paths (a time cut with nothing before
+// it, a zone mark alone, separators only, ordinal letters without a number, a
+// number too long for an integer) end in a plain answer: not a date and the zero
+// date, or a real date at 13:00.
+TEST_F(DateHelperTest, OddTextsGiveAPlainAnswer)
 {
-    const char *texts[] = {"(",
-                           "UTC",
-                           " (UTC",
-                           "::::",
-                           "T:",
-                           "/////",
-                           "....",
-                           "'''",
-                           "--",
-                           "ST ND RD TH",
-                           "DE DE DE",
-                           "\xC2\xA0",
-                           "MAR21/",
-                           "12345678",
-                           "99999999999999999999/1/1",
-                           "1/1/99999999999",
-                           "-5/-5/-5",
-                           "\xF0\x9F\x98\x80 15 MAR"};
-    for (const char *t : texts) {
-        TDateTime d = 0;
-        TDateHelper::ConvertDate(QString::fromUtf8(t), d, QString(), 0);
-        SUCCEED();
+    struct OddCase
+    {
+        const char *text;
+        int year, month, day; // 0/0/0: not a date
+    };
+    const OddCase cases[] = {
+        {"", 0, 0, 0},
+        {"(", 0, 0, 0},
+        {"UTC", 0, 0, 0},
+        {" (UTC", 0, 0, 0},
+        {"::::", 0, 0, 0},
+        {"T:", 0, 0, 0},
+        {"/////", 0, 0, 0},
+        {"....", 0, 0, 0},
+        {"'''", 0, 0, 0},
+        {"--", 0, 0, 0},
+        {"ST ND RD TH", 0, 0, 0},
+        {"DE DE DE", 0, 0, 0},
+        {"\xC2\xA0", 0, 0, 0},
+        {"MAR21/", 0, 0, 0},
+        {"12345678", 0, 0, 0},
+        {"-5/-5/-5", 0, 0, 0},
+        {"\xF0\x9F\x98\x80 15 MAR", 0, 0, 0},
+        // A field too long for an integer reads as 0, and year 0 is 2000.
+        {"99999999999999999999/1/1", 2000, 1, 1},
+        {"1/1/99999999999", 2000, 1, 1},
+    };
+    for (const OddCase &c : cases) {
+        TDateTime d = -1;
+        const bool ok = TDateHelper::ConvertDate(QString::fromUtf8(c.text), d, QString(), 0);
+        if (c.year == 0) {
+            EXPECT_FALSE(ok) << "«" << c.text << "» read as "
+                             << qPrintable(DateTimeUtil::ToQDate(d).toString(Qt::ISODate));
+            EXPECT_EQ(d, 0.0) << "«" << c.text << "»";
+        } else {
+            EXPECT_TRUE(ok) << "«" << c.text << "»";
+            EXPECT_EQ(d, At13(c.year, c.month, c.day))
+                << "«" << c.text << "» read as "
+                << qPrintable(DateTimeUtil::ToQDateTime(d).toString(Qt::ISODate));
+        }
     }
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), TDateHelper::PreferredDateFormat());
 }
 
 TEST_F(DateHelperTest, IsDate)

@@ -15,30 +15,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-enum Column
-{
-    colRow = 0,
-    colDate = 1,
-    colAmount = 2,
-    colDeposit = 3,
-    colWithdrawal = 4,
-    colName = 5,
-    colMemo = 6,
-    colDoc = 7,
-    colReference = 8,
-    colCurrency = 9,
-    colBankID = 10,
-    colTransType = 11,
-    colAccountType = 12,
-    colAccount = 13,
-    colBalance = 14,
-    colSplit1 = 15,
-    colSplitCategory1 = 16,
-    colSplit3 = 19,
-    colSplitCategory3 = 20,
-    colSplitCategory6 = 26,
-};
-
 // A "," locale with its own month names, to tell locale facts from fixed text.
 LocaleInfo::Facts CommaFacts()
 {
@@ -99,7 +75,7 @@ TEST_F(ViewTest, ColumnsAndRightAlignedTitles)
                                                              "Split Category 5",
                                                              "Split 6",
                                                              "Split Category 6"}));
-    EXPECT_EQ(TParsedTransactionView::ColumnCount(), 27);
+    EXPECT_EQ(TParsedTransactionView::ColumnCount(), vcColumnCount);
     EXPECT_EQ(TParsedTransactionView::RightColumns(),
               QStringList({"Row #", "Debit", "Credit", "Amount", "Price", "Quantity of Shares", "Commission",
                            "Withdrawal", "Deposit", "Balance", "Split 1", "Split 2", "Split 3", "Split 4",
@@ -116,9 +92,9 @@ TEST_F(ViewTest, TitlesFollowTheLanguage)
     EXPECT_FALSE(TParsedTransactionView::SetTitle(0, QStringLiteral("x")));
 
     const QStringList header = TParsedTransactionView::Header();
-    EXPECT_EQ(header.at(colDeposit), "Einzahlung");
-    EXPECT_EQ(header.at(colBankID), "BLZ");
-    EXPECT_EQ(header.size(), 27);
+    EXPECT_EQ(header.at(vcDeposit), "Einzahlung");
+    EXPECT_EQ(header.at(vcBankID), "BLZ");
+    EXPECT_EQ(header.size(), vcColumnCount);
     EXPECT_FALSE(header.contains("Buchungs-ID"));
     const QStringList right = TParsedTransactionView::RightColumns();
     EXPECT_TRUE(right.contains("Einzahlung"));
@@ -147,34 +123,34 @@ TEST_F(ViewTest, CellTextsInTheViewPatterns)
     t->SetBalance(-9876.545);
 
     const QStringList row = TParsedTransactionView::Row(t, false);
-    ASSERT_EQ(row.size(), 27);
-    EXPECT_EQ(row.at(colRow), "3");
-    EXPECT_EQ(row.at(colDate), "2024-Mar-05");
-    EXPECT_EQ(row.at(colAmount), "1,234.50");
-    EXPECT_EQ(row.at(colDeposit), "1,234.50");
-    EXPECT_EQ(row.at(colWithdrawal), "");
-    EXPECT_EQ(row.at(colName), "Mapped");
-    EXPECT_EQ(row.at(colMemo), "Memo");
-    EXPECT_EQ(row.at(colDoc), "101");
-    EXPECT_EQ(row.at(colReference), "R2");
-    EXPECT_EQ(row.at(colCurrency), "EUR");
-    EXPECT_EQ(row.at(colBankID), "021000021");
-    EXPECT_EQ(row.at(colTransType), "CREDIT");
-    EXPECT_EQ(row.at(colAccountType), "Bank");
-    EXPECT_EQ(row.at(colAccount), "555-777");
-    EXPECT_EQ(row.at(colBalance), "-9,876.55");
-    EXPECT_EQ(row.at(colSplit1), "0.00");
-    EXPECT_EQ(row.at(colSplitCategory1), "");
+    ASSERT_EQ(row.size(), vcColumnCount);
+    EXPECT_EQ(row.at(vcRow), "3");
+    EXPECT_EQ(row.at(vcDate), "2024-Mar-05");
+    EXPECT_EQ(row.at(vcAmount), "1,234.50");
+    EXPECT_EQ(row.at(vcDeposit), "1,234.50");
+    EXPECT_EQ(row.at(vcWithdrawal), "");
+    EXPECT_EQ(row.at(vcName), "Mapped");
+    EXPECT_EQ(row.at(vcMemo), "Memo");
+    EXPECT_EQ(row.at(vcDocNum), "101");
+    EXPECT_EQ(row.at(vcReference), "R2");
+    EXPECT_EQ(row.at(vcCurrency), "EUR");
+    EXPECT_EQ(row.at(vcBankID), "021000021");
+    EXPECT_EQ(row.at(vcTransType), "CREDIT");
+    EXPECT_EQ(row.at(vcAccountType), "Bank");
+    EXPECT_EQ(row.at(vcAccountNum), "555-777");
+    EXPECT_EQ(row.at(vcBalance), "-9,876.55");
+    EXPECT_EQ(row.at(vcSplit1), "0.00");
+    EXPECT_EQ(row.at(vcSplitCategory1), "");
 
     TParsedTransaction debit;
     debit.SetAmount(-12);
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colAmount), "-12.00");
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colDeposit), "");
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colWithdrawal), "12.00");
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, colCurrency), "");
-    for (int n : {27, -1, 1000})
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, vcAmount), "-12.00");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, vcDeposit), "");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, vcWithdrawal), "12.00");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, vcCurrency), "");
+    for (int n : {static_cast<int>(vcColumnCount), -1, 1000})
         EXPECT_EQ(TParsedTransactionView::ColumnValue(&debit, n), "") << n;
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(nullptr, colAmount), "");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(nullptr, vcAmount), "");
 }
 
 TEST_F(ViewTest, SplitColumns)
@@ -189,10 +165,10 @@ TEST_F(ViewTest, SplitColumns)
     parent.AddSplitTransaction(&food);
     parent.AddSplitTransaction(&home);
     const QStringList row = TParsedTransactionView::Row(&parent, false);
-    EXPECT_EQ(row.mid(colSplit1, 4), QStringList({"-45.00", "Groceries", "-15.00", "Household"}));
-    EXPECT_EQ(row.at(colSplit3), "0.00");
-    EXPECT_EQ(row.at(colSplitCategory3), "");
-    EXPECT_EQ(row.at(colSplitCategory6), "");
+    EXPECT_EQ(row.mid(vcSplit1, 4), QStringList({"-45.00", "Groceries", "-15.00", "Household"}));
+    EXPECT_EQ(row.at(vcSplit3), "0.00");
+    EXPECT_EQ(row.at(vcSplitCategory3), "");
+    EXPECT_EQ(row.at(vcSplitCategory6), "");
 }
 
 TEST_F(ViewTest, OutputPatternsAndTheLocale)
@@ -203,22 +179,22 @@ TEST_F(ViewTest, OutputPatternsAndTheLocale)
 
     QStringList row{QStringLiteral("stale")};
     TParsedTransactionView::Row(&t, true, row);
-    EXPECT_EQ(row.size(), 27);
-    EXPECT_EQ(row.at(colDate), "03/05/2024");
-    EXPECT_EQ(row.at(colAmount), "-1234567.89");
+    EXPECT_EQ(row.size(), vcColumnCount);
+    EXPECT_EQ(row.at(vcDate), "03/05/2024");
+    EXPECT_EQ(row.at(vcAmount), "-1234567.89");
 
     LocaleInfo::SetOverride(CommaFacts());
     TParsedTransactionView::Row(&t, true, row);
-    EXPECT_EQ(row.at(colDate), "03.05.2024");
-    EXPECT_EQ(row.at(colAmount), "-1234567,89");
+    EXPECT_EQ(row.at(vcDate), "03.05.2024");
+    EXPECT_EQ(row.at(vcAmount), "-1234567,89");
     TParsedTransactionView::Row(&t, false, row);
-    EXPECT_EQ(row.at(colDate), "2024-mrt-05");
-    EXPECT_EQ(row.at(colAmount), "-1.234.567,89");
+    EXPECT_EQ(row.at(vcDate), "2024-mrt-05");
+    EXPECT_EQ(row.at(vcAmount), "-1.234.567,89");
 
     // Row leaves the chosen set current for single cells.
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, colAmount), "-1.234.567,89");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, vcAmount), "-1.234.567,89");
     TParsedTransactionView::SetFormats(true);
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, colAmount), "-1234567,89");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, vcAmount), "-1234567,89");
 }
 
 TEST_F(ViewTest, PatternSetters)
@@ -236,13 +212,13 @@ TEST_F(ViewTest, PatternSetters)
     TParsedTransactionView::SetOutputQuantityFormat(QStringLiteral("0"));
 
     QStringList row = TParsedTransactionView::Row(&t, false);
-    EXPECT_EQ(row.at(colDate), "25 December 2024");
-    EXPECT_EQ(row.at(colAmount), "2.5");
+    EXPECT_EQ(row.at(vcDate), "25 December 2024");
+    EXPECT_EQ(row.at(vcAmount), "2.5");
     t.SetAmount(-2.5);
-    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, colAmount), "(2.5)");
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&t, vcAmount), "(2.5)");
     row = TParsedTransactionView::Row(&t, true);
-    EXPECT_EQ(row.at(colDate), "20241225");
-    EXPECT_EQ(row.at(colAmount), "-3");
+    EXPECT_EQ(row.at(vcDate), "20241225");
+    EXPECT_EQ(row.at(vcAmount), "-3");
 }
 
 TEST_F(ViewTest, NumberPatterns)

@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/Locale.h"
 #include "platform/TextCodec.h"
+#include "platform/TextHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -360,8 +361,7 @@ void TStorage::AssignFile(const QString &aFileName)
 
 QString TStorage::StorageFolder() const
 {
-    const qsizetype slash = std::max(FIniFileName.lastIndexOf(u'/'), FIniFileName.lastIndexOf(u'\\'));
-    return slash < 0 ? QString() : FIniFileName.left(slash + 1);
+    return FIniFileName.left(FileNameStart(FIniFileName));
 }
 
 template <typename Change> void TStorage::Modify(Change change)

@@ -14,39 +14,12 @@
 
 namespace {
 
-// Every column kind the grid knows a title for; the grid shows the first 27.
-enum TColumnKind : int
+// Every column kind the grid knows a title for: its columns (TViewColumn), then
+// kinds without a column in this grid, whose titles are still translatable and
+// some of which belong to the right-aligned titles.
+enum TOtherKind : int
 {
-    ckRow,
-    ckDate,
-    ckAmount,
-    ckDeposit,
-    ckWithdrawal,
-    ckName,
-    ckMemo,
-    ckDocNum,
-    ckReference,
-    ckCurrency,
-    ckBankID,
-    ckTransType,
-    ckAccountType,
-    ckAccountNum,
-    ckBalance,
-    ckSplit1,
-    ckSplitCategory1,
-    ckSplit2,
-    ckSplitCategory2,
-    ckSplit3,
-    ckSplitCategory3,
-    ckSplit4,
-    ckSplitCategory4,
-    ckSplit5,
-    ckSplitCategory5,
-    ckSplit6,
-    ckSplitCategory6,
-    // Kinds without a column in this grid; their titles are still translatable
-    // and some belong to the right-aligned titles.
-    ckAccountName,
+    ckAccountName = vcColumnCount,
     ckIn,
     ckOut,
     ckNotes,
@@ -65,8 +38,6 @@ enum TColumnKind : int
     ckCredit,
     ckKindCount
 };
-
-constexpr int kGridColumns = ckSplitCategory6 + 1;
 
 struct TKindInfo
 {
@@ -122,9 +93,9 @@ const std::array<TKindInfo, ckKindCount> kKinds = {{
     {"Credit", 0, 0},
 }};
 
-const TColumnKind kRightKinds[] = {
-    ckRow,     ckDebit,   ckCredit, ckAmount, ckPrice,  ckQuantity, ckCommission, ckWithdrawal,
-    ckDeposit, ckBalance, ckSplit1, ckSplit2, ckSplit3, ckSplit4,   ckSplit5,     ckSplit6,
+const int kRightKinds[] = {
+    vcRow,     ckDebit,   ckCredit, vcAmount, ckPrice,  ckQuantity, ckCommission, vcWithdrawal,
+    vcDeposit, vcBalance, vcSplit1, vcSplit2, vcSplit3, vcSplit4,   vcSplit5,     vcSplit6,
 };
 
 struct TPatterns
@@ -154,7 +125,7 @@ struct TViewState
     QStringList header;
     QStringList rightColumns;
     // Column kind of each grid position.
-    QList<TColumnKind> columns;
+    QList<TViewColumn> columns;
     TPatterns view = DefaultViewPatterns();
     TPatterns output = DefaultOutputPatterns();
     TPatterns current = DefaultViewPatterns();
@@ -181,12 +152,12 @@ void EnsureBuilt()
         return;
     st.header.clear();
     st.columns.clear();
-    for (int k = 0; k < kGridColumns; ++k) {
+    for (int k = 0; k < vcColumnCount; ++k) {
         st.header << st.titles[k];
-        st.columns << static_cast<TColumnKind>(k);
+        st.columns << static_cast<TViewColumn>(k);
     }
     st.rightColumns.clear();
-    for (TColumnKind k : kRightKinds)
+    for (int k : kRightKinds)
         st.rightColumns << st.titles[k];
     st.built = true;
 }
@@ -499,50 +470,50 @@ QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
     if (!T || N < 0 || N >= st.columns.size())
         return QString();
     switch (st.columns.at(N)) {
-    case ckRow:
+    case vcRow:
         return QString::number(T->Row());
-    case ckDate:
+    case vcDate:
         return FormatDate(T->Date(), st.current.date);
-    case ckAmount:
+    case vcAmount:
         return Amount(T->Amount());
-    case ckDeposit:
+    case vcDeposit:
         return T->AmountIn() == 0 ? QString() : Amount(T->AmountIn());
-    case ckWithdrawal:
+    case vcWithdrawal:
         return T->AmountOut() == 0 ? QString() : Amount(T->AmountOut());
-    case ckName:
+    case vcName:
         return T->MappedPayee();
-    case ckMemo:
+    case vcMemo:
         return T->Memo();
-    case ckDocNum:
+    case vcDocNum:
         return T->CheckNum();
-    case ckReference:
+    case vcReference:
         return T->Reference2();
-    case ckCurrency:
+    case vcCurrency:
         return T->Currency();
-    case ckBankID:
+    case vcBankID:
         return T->BankID();
-    case ckTransType:
+    case vcTransType:
         return T->TransType();
-    case ckAccountType:
+    case vcAccountType:
         return T->AccountRawType();
-    case ckAccountNum:
+    case vcAccountNum:
         return T->AccountID();
-    case ckBalance:
+    case vcBalance:
         return Amount(T->Balance());
-    case ckSplit1:
-    case ckSplit2:
-    case ckSplit3:
-    case ckSplit4:
-    case ckSplit5:
-    case ckSplit6:
-        return Amount(T->GetSplitAmounts((st.columns.at(N) - ckSplit1) / 2));
-    case ckSplitCategory1:
-    case ckSplitCategory2:
-    case ckSplitCategory3:
-    case ckSplitCategory4:
-    case ckSplitCategory5:
-    case ckSplitCategory6:
-        return T->GetSplitCategory((st.columns.at(N) - ckSplitCategory1) / 2);
+    case vcSplit1:
+    case vcSplit2:
+    case vcSplit3:
+    case vcSplit4:
+    case vcSplit5:
+    case vcSplit6:
+        return Amount(T->GetSplitAmounts((st.columns.at(N) - vcSplit1) / 2));
+    case vcSplitCategory1:
+    case vcSplitCategory2:
+    case vcSplitCategory3:
+    case vcSplitCategory4:
+    case vcSplitCategory5:
+    case vcSplitCategory6:
+        return T->GetSplitCategory((st.columns.at(N) - vcSplitCategory1) / 2);
     default:
         return QString();
     }

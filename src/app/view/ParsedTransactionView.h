@@ -5,6 +5,41 @@
 #include <QString>
 #include <QStringList>
 
+// The grid's columns, in their order: the positions that the grid, the sorting and
+// the command line's listing share.
+enum TViewColumn : int
+{
+    vcRow,
+    vcDate,
+    vcAmount,
+    vcDeposit,
+    vcWithdrawal,
+    vcName,
+    vcMemo,
+    vcDocNum,
+    vcReference,
+    vcCurrency,
+    vcBankID,
+    vcTransType,
+    vcAccountType,
+    vcAccountNum,
+    vcBalance,
+    // Amount and category of each of the first six parts of a split.
+    vcSplit1,
+    vcSplitCategory1,
+    vcSplit2,
+    vcSplitCategory2,
+    vcSplit3,
+    vcSplitCategory3,
+    vcSplit4,
+    vcSplitCategory4,
+    vcSplit5,
+    vcSplitCategory5,
+    vcSplit6,
+    vcSplitCategory6,
+    vcColumnCount
+};
+
 // The texts of the transaction grid: column titles, the right-aligned titles and
 // the cell texts of one transaction. Class-level state only: the title texts (the
 // current language's), the column list and two sets of patterns, one for viewing
@@ -25,7 +60,8 @@ public:
     // The titles whose columns are right-aligned.
     static QStringList RightColumns();
 
-    // The cell text of column N for T; empty for a position that is no column.
+    // The cell text of column N (a TViewColumn) for T; empty for a position that
+    // is no column.
     static QString ColumnValue(const TParsedTransaction *T, int N);
     // The cell texts of every column for T, in the output (true) or view patterns.
     static QStringList Row(const TParsedTransaction *T, bool output);

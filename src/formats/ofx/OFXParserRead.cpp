@@ -278,12 +278,6 @@ private:
     bool FInBuffer = false;
 };
 
-QString FileNamePart(const QString &path)
-{
-    const qsizetype cut = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
-
 // NAME and MEMO: banks escape "&" there even in SGML files.
 // The character an entity at the start of v stands for («&amp;», «&lt;», «&gt;»,
 // «&quot;», «&apos;» in any case, «&#39;», «&#x27;»), and the entity's length;
@@ -377,7 +371,7 @@ class OfxReader
 public:
     OfxReader(const QString &filename, const TLoadCallback &LoadCallback,
               const TImportItemCallback &ViewCallback, TReadNotes *Notes)
-        : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback),
+        : FFileName(FileNamePart(filename).toString()), FLoad(LoadCallback), FView(ViewCallback),
           FNotes(Notes ? *Notes : FOwnNotes)
     {
     }

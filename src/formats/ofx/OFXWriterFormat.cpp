@@ -46,12 +46,15 @@ quint32 Fnv1a(quint32 h, const char *bytes, qsizetype size)
 // FNV-1a of the UTF-8 bytes of text, continuing from h.
 quint32 Fnv1a(quint32 h, QStringView text)
 {
-    if (!QtPrivate::isAscii(text)) {
-        const QByteArray bytes = text.toUtf8();
-        return Fnv1a(h, bytes.constData(), bytes.size());
-    }
+    const quint32 start = h;
     for (const QChar c : text) {
-        h ^= static_cast<quint8>(c.unicode());
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            // ASCII is its own UTF-8; anything else is hashed as UTF-8 from the start.
+            const QByteArray bytes = text.toUtf8();
+            return Fnv1a(start, bytes.constData(), bytes.size());
+        }
+        h ^= static_cast<quint8>(u);
         h *= 16777619u;
     }
     return h;

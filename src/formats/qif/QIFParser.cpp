@@ -99,13 +99,6 @@ private:
     Entry FEntries[kSlots];
 };
 
-// The file name without its folder, for paths of either separator style.
-QString FileNamePart(const QString &path)
-{
-    const qsizetype cut = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
-
 // Type code of a QIF account type word; -1 leaves the code as it is.
 int TypeCodeOfWord(QStringView word)
 {
@@ -144,7 +137,7 @@ public:
               const TImportCategoryItemCallback &ViewCategoryCallback,
               const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
               const QString &aCurrency, TReadNotes *Notes)
-        : FFileName(FileNamePart(filename)), FLoad(LoadCallback), FView(ViewCallback),
+        : FFileName(FileNamePart(filename).toString()), FLoad(LoadCallback), FView(ViewCallback),
           FViewCategory(ViewCategoryCallback), FViewMemorized(ViewMemorizedCallback), FCurrency(aCurrency),
           FDates(aDateFormat), FNotes(Notes ? *Notes : FOwnNotes)
     {
