@@ -59,24 +59,23 @@ qsizetype CutUtf8Tail(QByteArrayView bytes)
 }
 
 // Line breaks in bytes: every CR, and every LF that does not follow a CR
-// (afterCR: the byte before the piece was a CR).
+// (afterCR: the byte before the piece was a CR). One pass that the compiler turns
+// into vector instructions: a search per line costs a call per line, and made
+// most of the time of the first pass.
 qsizetype CountBreaks(QByteArrayView bytes, bool afterCR)
 {
-    const char *const p = bytes.data();
-    const char *const e = p + bytes.size();
-    qsizetype breaks = 0;
-    for (const char *q = p; q < e; ++q) {
-        q = static_cast<const char *>(std::memchr(q, '\r', static_cast<size_t>(e - q)));
-        if (!q)
-            break;
-        ++breaks;
-    }
-    for (const char *q = p; q < e; ++q) {
-        q = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(e - q)));
-        if (!q)
-            break;
-        if (!(q > p ? q[-1] == '\r' : afterCR))
-            ++breaks;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return 0;
+    qsizetype breaks = (p[0] == '\r' || (p[0] == '\n' && !afterCR)) ? 1 : 0;
+    // Counted in blocks that a byte can count.
+    for (qsizetype k = 1; k < n;) {
+        const qsizetype stop = qMin(n, k + 255);
+        unsigned char block = 0;
+        for (; k < stop; ++k)
+            block += (p[k] == '\r') | ((p[k] == '\n') & (p[k - 1] != '\r'));
+        breaks += block;
     }
     return breaks;
 }
@@ -101,34 +100,16 @@ qsizetype FindHighByte(QByteArrayView bytes, qsizetype from)
     return n;
 }
 
-// Where the lines of a piece end, asked for at positions that only grow: each of
-// CR and LF is searched for once over the piece, however many lines are asked for.
-class LineEnds
+// The first CR or LF at or after pos; bytes.size() when there is none. Asked for
+// from the high bytes that start a line's check, whose lines are walked once.
+qsizetype LineEnd(QByteArrayView bytes, qsizetype pos)
 {
-public:
-    explicit LineEnds(QByteArrayView bytes) : FBytes(bytes) {}
-
-    // The first CR or LF at or after pos; the piece's size when there is none.
-    qsizetype At(qsizetype pos)
-    {
-        if (FCR < pos)
-            FCR = Find('\r', pos);
-        if (FLF < pos)
-            FLF = Find('\n', pos);
-        return qMin(FCR, FLF);
-    }
-
-private:
-    qsizetype Find(char c, qsizetype pos) const
-    {
-        const void *at = std::memchr(FBytes.data() + pos, c, static_cast<size_t>(FBytes.size() - pos));
-        return at ? static_cast<const char *>(at) - FBytes.data() : FBytes.size();
-    }
-
-    QByteArrayView FBytes;
-    qsizetype FCR = -1;
-    qsizetype FLF = -1;
-};
+    const char *const p = bytes.data();
+    const qsizetype n = bytes.size();
+    while (pos < n && p[pos] != '\n' && p[pos] != '\r')
+        ++pos;
+    return pos;
+}
 
 // Whether a text's first bytes look like text. Text files of our formats hold a
 // control character only by accident (a SUB that ended old DOS files, an ESC in a
@@ -217,11 +198,10 @@ private:
     {
         if (part.isEmpty())
             return;
-        LineEnds ends(part);
         qsizetype pos = 0;
         if (FOpenLine) {
             // The line the last piece ended in goes on up to the first break.
-            pos = ends.At(0);
+            pos = LineEnd(part, 0);
             if (!FOpenLineInvalid && !TextCodec::IsValidUtf8(part.first(pos))) {
                 FOpenLineInvalid = true;
                 Invalid(part, 0);
@@ -229,7 +209,7 @@ private:
             FOpenLine = pos == part.size();
         }
         while ((pos = FindHighByte(part, pos)) < part.size()) {
-            const qsizetype end = ends.At(pos);
+            const qsizetype end = LineEnd(part, pos);
             ++FNonAsciiLines;
             const bool valid = TextCodec::IsValidUtf8(part.sliced(pos, end - pos));
             if (!valid)
