@@ -113,10 +113,12 @@ qsizetype LineEnd(QByteArrayView bytes, qsizetype pos)
 
 // Whether a text's first bytes look like text. Text files of our formats hold a
 // control character only by accident (a SUB that ended old DOS files, an ESC in a
-// memo), never a NUL; images, archives and spreadsheets hold NULs within their
-// first bytes, and their control bytes make about a ninth of them. A tenth leaves
-// room for the accidents in a short file while a binary file without NULs still
-// passes it.
+// memo), and no NUL; images, archives and spreadsheets hold NULs within their
+// first bytes, and control bytes make about a ninth of compressed data. A tenth
+// leaves room for the accidents in a short text, and compressed data without a
+// NUL still goes over it. Only the start is looked at: that is where a binary
+// format shows itself, and a text that a failed copy padded with NULs at its end
+// is still text.
 class TextSniff
 {
 public:
@@ -248,6 +250,26 @@ bool IsUtf16(int codePage)
     return codePage == TextCodec::kCodePageUtf16LE || codePage == TextCodec::kCodePageUtf16BE;
 }
 
+// The facts of a UTF-16 text from its start (body: the bytes after the mark):
+// the whole is decoded at once later.
+void SniffUtf16(QByteArrayView body, EncodedLines::FileFacts &facts)
+{
+    TextSniff sniff;
+    sniff.TakeUtf16(body, facts.Marked == TextCodec::kCodePageUtf16BE);
+    facts.LooksBinary = sniff.LooksBinary();
+}
+
+// The facts of a scanned text after its mark.
+void FinishScan(const ByteScan &scan, EncodedLines::FileFacts &facts)
+{
+    scan.Finish(facts);
+    // A mark alone decodes to no text at all, so to no line.
+    if (scan.MarkOnly()) {
+        facts.Lines = 0;
+        facts.NonAsciiLines = 0;
+    }
+}
+
 } // namespace
 
 EncodedLines::EncodedLines() = default;
@@ -313,7 +335,6 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
                 continue;
             facts.Marked = TextCodec::DetectByteOrderMark(buffer, &facts.MarkLength);
             if (IsUtf16(facts.Marked)) {
-                // Only the start is looked at: the whole is decoded at once later.
                 const qsizetype want = facts.MarkLength + 2 * kSniffLength;
                 if (!end && buffer.size() < want) {
                     const qsizetype before = buffer.size();
@@ -321,10 +342,7 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
                     const qint64 more = file.read(buffer.data() + before, want - before);
                     buffer.resize(before + qMax(more, qint64(0)));
                 }
-                TextSniff sniff;
-                sniff.TakeUtf16(QByteArrayView(buffer).sliced(facts.MarkLength),
-                                facts.Marked == TextCodec::kCodePageUtf16BE);
-                facts.LooksBinary = sniff.LooksBinary();
+                SniffUtf16(QByteArrayView(buffer).sliced(facts.MarkLength), facts);
                 facts.Size = file.size();
                 return facts;
             }
@@ -337,12 +355,7 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
         if (end)
             break;
     }
-    scan.Finish(facts);
-    // A mark alone decodes to no text at all, so to no line.
-    if (scan.MarkOnly()) {
-        facts.Lines = 0;
-        facts.NonAsciiLines = 0;
-    }
+    FinishScan(scan, facts);
     return facts;
 }
 
@@ -353,18 +366,12 @@ EncodedLines::FileFacts EncodedLines::ScanBytes(QByteArrayView bytes)
     facts.Marked = TextCodec::DetectByteOrderMark(bytes, &facts.MarkLength);
     const QByteArrayView body = bytes.sliced(facts.MarkLength);
     if (IsUtf16(facts.Marked)) {
-        TextSniff sniff;
-        sniff.TakeUtf16(body, facts.Marked == TextCodec::kCodePageUtf16BE);
-        facts.LooksBinary = sniff.LooksBinary();
+        SniffUtf16(body, facts);
         return facts;
     }
     ByteScan scan;
     scan.Feed(body);
-    scan.Finish(facts);
-    if (scan.MarkOnly()) {
-        facts.Lines = 0;
-        facts.NonAsciiLines = 0;
-    }
+    FinishScan(scan, facts);
     return facts;
 }
 
