@@ -19,7 +19,8 @@ const std::array<char16_t, 256> &WesternTable()
         std::array<char16_t, 256> t{};
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
-            const QString s = TextCodec::DecodeCodePage(QByteArrayView(&byte, 1), TextCodec::kCodePageWestern);
+            const QString s =
+                TextCodec::DecodeCodePage(QByteArrayView(&byte, 1), TextCodec::kCodePageWestern);
             t[static_cast<size_t>(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
         }
         return t;
@@ -58,26 +59,215 @@ qsizetype CutUtf8Tail(QByteArrayView bytes)
 }
 
 // Line breaks in bytes: every CR, and every LF that does not follow a CR
-// (afterCR: the byte before the piece was a CR).
+// (afterCR: the byte before the piece was a CR). One pass that the compiler turns
+// into vector instructions: a search per line costs a call per line, and made
+// most of the time of the first pass.
 qsizetype CountBreaks(QByteArrayView bytes, bool afterCR)
 {
-    const char *const p = bytes.data();
-    const char *const e = p + bytes.size();
-    qsizetype breaks = 0;
-    for (const char *q = p; q < e; ++q) {
-        q = static_cast<const char *>(std::memchr(q, '\r', static_cast<size_t>(e - q)));
-        if (!q)
-            break;
-        ++breaks;
-    }
-    for (const char *q = p; q < e; ++q) {
-        q = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(e - q)));
-        if (!q)
-            break;
-        if (!(q > p ? q[-1] == '\r' : afterCR))
-            ++breaks;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return 0;
+    qsizetype breaks = (p[0] == '\r' || (p[0] == '\n' && !afterCR)) ? 1 : 0;
+    // Counted in blocks that a byte can count.
+    for (qsizetype k = 1; k < n;) {
+        const qsizetype stop = qMin(n, k + 255);
+        unsigned char block = 0;
+        for (; k < stop; ++k)
+            block += (p[k] == '\r') | ((p[k] == '\n') & (p[k - 1] != '\r'));
+        breaks += block;
     }
     return breaks;
+}
+
+// The first byte of 0x80 or more at or after from; bytes.size() when there is none.
+qsizetype FindHighByte(QByteArrayView bytes, qsizetype from)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype k = from;
+    // Most text is ASCII: eight bytes at a time.
+    for (; n - k >= 8; k += 8) {
+        quint64 word;
+        std::memcpy(&word, p + k, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    for (; k < n; ++k) {
+        if (p[k] & 0x80)
+            return k;
+    }
+    return n;
+}
+
+// The first CR or LF at or after pos; bytes.size() when there is none. Asked for
+// from the high bytes that start a line's check, whose lines are walked once.
+qsizetype LineEnd(QByteArrayView bytes, qsizetype pos)
+{
+    const char *const p = bytes.data();
+    const qsizetype n = bytes.size();
+    while (pos < n && p[pos] != '\n' && p[pos] != '\r')
+        ++pos;
+    return pos;
+}
+
+// Whether a text's first bytes look like text. Text files of our formats hold a
+// control character only by accident (a SUB that ended old DOS files, an ESC in a
+// memo), and no NUL; images, archives and spreadsheets hold NULs within their
+// first bytes, and control bytes make about a ninth of compressed data. A tenth
+// leaves room for the accidents in a short text, and compressed data without a
+// NUL still goes over it. Only the start is looked at: that is where a binary
+// format shows itself, and a text that a failed copy padded with NULs at its end
+// is still text.
+class TextSniff
+{
+public:
+    void Take(char16_t c)
+    {
+        if (c == 0)
+            FNul = true;
+        else if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') || c == 0x7F)
+            ++FControls;
+        ++FTaken;
+    }
+    // Bytes of a single-byte text, up to the sniffed length.
+    void TakeBytes(QByteArrayView bytes)
+    {
+        const qsizetype n = qMin(bytes.size(), EncodedLines::kSniffLength - FTaken);
+        for (qsizetype k = 0; k < n; ++k)
+            Take(static_cast<unsigned char>(bytes[k]));
+    }
+    // UTF-16 bytes (after their mark), up to the sniffed length.
+    void TakeUtf16(QByteArrayView bytes, bool bigEndian)
+    {
+        const qsizetype n = qMin(bytes.size() / 2, EncodedLines::kSniffLength - FTaken);
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+        for (qsizetype k = 0; k < n; ++k) {
+            const unsigned hi = p[2 * k + (bigEndian ? 0 : 1)];
+            const unsigned lo = p[2 * k + (bigEndian ? 1 : 0)];
+            Take(static_cast<char16_t>(hi << 8 | lo));
+        }
+    }
+    bool LooksBinary() const { return FNul || FControls * 10 > FTaken; }
+
+private:
+    qsizetype FTaken = 0;
+    qsizetype FControls = 0;
+    bool FNul = false;
+};
+
+// One pass over the bytes of a text after its mark, fed in pieces that end
+// between UTF-8 sequences (a sequence that a piece cuts short starts the next
+// piece): lines, their UTF-8 validity, and the sniff.
+class ByteScan
+{
+public:
+    void Feed(QByteArrayView part)
+    {
+        FSniff.TakeBytes(part);
+        ScanNonAscii(part);
+        FBreaks += CountBreaks(part, FAfterCR);
+        if (!part.isEmpty()) {
+            FLast = part.back();
+            FAfterCR = FLast == '\r';
+            if (FHead.size() < 4)
+                FHead += part.first(qMin(part.size(), 4 - FHead.size()));
+        }
+        FBody += part.size();
+    }
+
+    // The facts of all the pieces. Lines counts every line break, also where the
+    // bytes are a UTF-8 mark alone.
+    void Finish(EncodedLines::FileFacts &facts) const
+    {
+        facts.ValidUtf8 = FInvalidLines == 0;
+        facts.Lines = FBody > 0 && FLast != '\r' && FLast != '\n' ? FBreaks + 1 : FBreaks;
+        facts.NonAsciiLines = FNonAsciiLines;
+        facts.InvalidUtf8Lines = FInvalidLines;
+        facts.FirstInvalidUtf8Line = FFirstInvalidLine;
+        facts.LooksBinary = FSniff.LooksBinary();
+    }
+
+    // The bytes were a UTF-8 mark and nothing else.
+    bool MarkOnly() const { return FHead == kUtf8Mark; }
+
+private:
+    // Each line with a byte of 0x80 or more is checked once from that byte to its
+    // end: a line of ASCII costs no more than finding that it has no high byte.
+    // A valid UTF-8 sequence holds no CR or LF, so a line is valid UTF-8 when its
+    // part in each piece is.
+    void ScanNonAscii(QByteArrayView part)
+    {
+        if (part.isEmpty())
+            return;
+        qsizetype pos = 0;
+        if (FOpenLine) {
+            // The line the last piece ended in goes on up to the first break.
+            pos = LineEnd(part, 0);
+            if (!FOpenLineInvalid && !TextCodec::IsValidUtf8(part.first(pos))) {
+                FOpenLineInvalid = true;
+                Invalid(part, 0);
+            }
+            FOpenLine = pos == part.size();
+        }
+        while ((pos = FindHighByte(part, pos)) < part.size()) {
+            const qsizetype end = LineEnd(part, pos);
+            ++FNonAsciiLines;
+            const bool valid = TextCodec::IsValidUtf8(part.sliced(pos, end - pos));
+            if (!valid)
+                Invalid(part, pos);
+            FOpenLine = end == part.size();
+            FOpenLineInvalid = !valid;
+            pos = end;
+        }
+    }
+
+    // The line at pos of the piece is not valid UTF-8.
+    void Invalid(QByteArrayView part, qsizetype pos)
+    {
+        ++FInvalidLines;
+        if (FFirstInvalidLine == 0)
+            FFirstInvalidLine = FBreaks + CountBreaks(part.first(pos), FAfterCR) + 1;
+    }
+
+    TextSniff FSniff;
+    qsizetype FBreaks = 0;
+    bool FAfterCR = false;
+    char FLast = 0;
+    qint64 FBody = 0;
+    QByteArray FHead;
+    qsizetype FNonAsciiLines = 0;
+    qsizetype FInvalidLines = 0;
+    qsizetype FFirstInvalidLine = 0;
+    // The last piece ended inside a line with a high byte, and whether that line
+    // was valid UTF-8 so far.
+    bool FOpenLine = false;
+    bool FOpenLineInvalid = false;
+};
+
+bool IsUtf16(int codePage)
+{
+    return codePage == TextCodec::kCodePageUtf16LE || codePage == TextCodec::kCodePageUtf16BE;
+}
+
+// The facts of a UTF-16 text from its start (body: the bytes after the mark):
+// the whole is decoded at once later.
+void SniffUtf16(QByteArrayView body, EncodedLines::FileFacts &facts)
+{
+    TextSniff sniff;
+    sniff.TakeUtf16(body, facts.Marked == TextCodec::kCodePageUtf16BE);
+    facts.LooksBinary = sniff.LooksBinary();
+}
+
+// The facts of a scanned text after its mark.
+void FinishScan(const ByteScan &scan, EncodedLines::FileFacts &facts)
+{
+    scan.Finish(facts);
+    // A mark alone decodes to no text at all, so to no line.
+    if (scan.MarkOnly()) {
+        facts.Lines = 0;
+        facts.NonAsciiLines = 0;
+    }
 }
 
 } // namespace
@@ -92,16 +282,34 @@ EncodedLines::EncodedLines(QByteArray bytes, qsizetype offset, Encoding encoding
 {
     FStart = qBound(qsizetype(0), offset, FWindow.size());
     // A mark alone decodes to no text at all, so to no line.
-    if (FEncoding == Encoding::Utf8 && QByteArrayView(FWindow).sliced(FStart) == kUtf8Mark)
+    if (FEncoding != Encoding::Western && QByteArrayView(FWindow).sliced(FStart) == kUtf8Mark)
         FStart = FWindow.size();
-    FCount = FStart < FWindow.size()
-                 ? CountBreaks(QByteArrayView(FWindow).sliced(FStart), false) +
-                       (FWindow.back() != '\r' && FWindow.back() != '\n' ? 1 : 0)
-                 : 0;
+    ByteScan scan;
+    scan.Feed(QByteArrayView(FWindow).sliced(FStart));
+    FileFacts facts;
+    scan.Finish(facts);
+    FCount = facts.Lines;
+    TakeFacts(facts);
     Restart();
 }
 
-EncodedLines::EncodedLines(QStringList lines) : FList(std::move(lines)), FIsList(true), FCount(FList.size()) {}
+EncodedLines::EncodedLines(QStringList lines) : FList(std::move(lines)), FIsList(true), FCount(FList.size())
+{
+}
+
+EncodedLines::EncodedLines(QStringList lines, const FileFacts &facts) : EncodedLines(std::move(lines))
+{
+    FLooksBinary = facts.LooksBinary;
+}
+
+void EncodedLines::TakeFacts(const FileFacts &facts)
+{
+    FLooksBinary = facts.LooksBinary;
+    if (FEncoding == Encoding::Utf8OrWestern) {
+        FWesternLines = facts.InvalidUtf8Lines;
+        FFirstWesternLine = facts.FirstInvalidUtf8Line;
+    }
+}
 
 std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fileName, qsizetype chunk)
 {
@@ -110,14 +318,9 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
         return std::nullopt;
     chunk = qMax(chunk, qsizetype(4));
     FileFacts facts;
+    ByteScan scan;
     QByteArray buffer;
     bool first = true;
-    bool afterCR = false;
-    qsizetype breaks = 0;
-    qint64 body = 0;
-    char last = 0;
-    QByteArray head;
-    bool valid = true;
     for (;;) {
         const qsizetype have = buffer.size();
         buffer.resize(have + chunk);
@@ -131,7 +334,15 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
             if (buffer.size() < 3 && !end)
                 continue;
             facts.Marked = TextCodec::DetectByteOrderMark(buffer, &facts.MarkLength);
-            if (facts.Marked == TextCodec::kCodePageUtf16LE || facts.Marked == TextCodec::kCodePageUtf16BE) {
+            if (IsUtf16(facts.Marked)) {
+                const qsizetype want = facts.MarkLength + 2 * kSniffLength;
+                if (!end && buffer.size() < want) {
+                    const qsizetype before = buffer.size();
+                    buffer.resize(want);
+                    const qint64 more = file.read(buffer.data() + before, want - before);
+                    buffer.resize(before + qMax(more, qint64(0)));
+                }
+                SniffUtf16(QByteArrayView(buffer).sliced(facts.MarkLength), facts);
                 facts.Size = file.size();
                 return facts;
             }
@@ -139,27 +350,52 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
             first = false;
         }
         const qsizetype complete = end ? buffer.size() : buffer.size() - CutUtf8Tail(buffer);
-        const QByteArrayView part(buffer.constData(), complete);
-        if (valid)
-            valid = TextCodec::IsValidUtf8(part);
-        breaks += CountBreaks(part, afterCR);
-        if (complete > 0) {
-            last = part.back();
-            afterCR = last == '\r';
-            if (head.size() < 4)
-                head += part.first(qMin(complete, 4 - head.size()));
-        }
-        body += complete;
+        scan.Feed(QByteArrayView(buffer.constData(), complete));
         buffer.remove(0, complete);
         if (end)
             break;
     }
-    facts.ValidUtf8 = valid;
-    facts.Lines = body > 0 && last != '\r' && last != '\n' ? breaks + 1 : breaks;
-    // A mark alone decodes to no text at all, so to no line.
-    if (valid && head == kUtf8Mark)
-        facts.Lines = 0;
+    FinishScan(scan, facts);
     return facts;
+}
+
+EncodedLines::FileFacts EncodedLines::ScanBytes(QByteArrayView bytes)
+{
+    FileFacts facts;
+    facts.Size = bytes.size();
+    facts.Marked = TextCodec::DetectByteOrderMark(bytes, &facts.MarkLength);
+    const QByteArrayView body = bytes.sliced(facts.MarkLength);
+    if (IsUtf16(facts.Marked)) {
+        SniffUtf16(body, facts);
+        return facts;
+    }
+    ByteScan scan;
+    scan.Feed(body);
+    FinishScan(scan, facts);
+    return facts;
+}
+
+EncodedLines::Encoding EncodedLines::EncodingFor(const FileFacts &facts)
+{
+    if (facts.ValidUtf8)
+        return Encoding::Utf8;
+    // The mark says the file is UTF-8: a line that is not is the exception.
+    if (facts.Marked == TextCodec::kCodePageUtf8)
+        return Encoding::Utf8OrWestern;
+    // Windows-1252 text is valid UTF-8 only by accident: each accented letter
+    // would have to be an upper-case one (0xC2 to 0xDF) followed by a symbol of
+    // 0x80 to 0xBF (a dash, quote, NBSP, degree sign), or a lower-case one followed
+    // by two or three of them. So in a Windows-1252 file nearly every line with
+    // non-ASCII bytes is invalid UTF-8, and in a UTF-8 file nearly none is. A wrong
+    // choice spoils the same lines either way, those with non-ASCII bytes that are
+    // valid UTF-8; so rather than 99 in 100, nine in ten valid is asked for: a small
+    // UTF-8 file with a dozen accented lines then keeps them through one stray
+    // line, and it is still far above what Windows-1252 text reaches. A file
+    // without one valid multi-byte sequence has no valid line with non-ASCII bytes
+    // and stays Windows-1252.
+    if (facts.InvalidUtf8Lines * kNonAsciiLinesPerWesternLine <= facts.NonAsciiLines)
+        return Encoding::Utf8OrWestern;
+    return Encoding::Western;
 }
 
 std::optional<EncodedLines> EncodedLines::StreamFile(const QString &fileName, const FileFacts &facts,
@@ -176,6 +412,7 @@ std::optional<EncodedLines> EncodedLines::StreamFile(const QString &fileName, co
     lines.FFile = std::move(file);
     lines.FFileSize = facts.Size;
     lines.FChunk = qMax(chunk, qsizetype(4));
+    lines.TakeFacts(facts);
     lines.Restart();
     return lines;
 }
@@ -274,7 +511,8 @@ void EncodedLines::Decode(QByteArrayView line, qsizetype index, QString &out) co
 {
     if (WidenAscii(line, out))
         return;
-    if (FEncoding == Encoding::Western) {
+    if (FEncoding == Encoding::Western ||
+        (FEncoding == Encoding::Utf8OrWestern && !TextCodec::IsValidUtf8(line))) {
         const std::array<char16_t, 256> &table = WesternTable();
         char16_t *dst = reinterpret_cast<char16_t *>(out.data());
         for (qsizetype k = 0; k < line.size(); ++k)
@@ -314,7 +552,8 @@ QStringView EncodedLines::at(qsizetype i) const
         const qint64 start = FNextPos;
         FNextPos = next;
         if (index == i) {
-            Decode(QByteArrayView(FWindow.constData() + (start - FWindowStart), end - start), index, slot.Text);
+            Decode(QByteArrayView(FWindow.constData() + (start - FWindowStart), end - start), index,
+                   slot.Text);
             slot.Index = index;
             // Lines added to the file since it was scanned would go unread.
             if (FFile && index + 1 == FCount && FFile->size() != FFileSize)

@@ -16,9 +16,10 @@ class QFile;
 // from its file, a copy of its bytes.
 //
 // Lines end at CR LF, LF or CR; a line break at the very end starts no line.
-// The bytes are either valid UTF-8 or Windows-1252 (a single-byte code page, so
-// decoding line by line gives the same text as decoding the whole); any other
-// text comes already split, as a list.
+// The bytes are valid UTF-8, Windows-1252 (a single-byte code page, so decoding
+// line by line gives the same text as decoding the whole), or UTF-8 where a line
+// that is not valid UTF-8 is Windows-1252; any other text comes already split,
+// as a list.
 //
 // at(i) returns a view that stays valid until line i + 2 (or any line before
 // i - 1) is asked for: a reader may look one line ahead while it holds the
@@ -30,7 +31,11 @@ public:
     enum class Encoding
     {
         Utf8,
-        Western
+        Western,
+        // Each line on its own: UTF-8 when it is valid UTF-8, Windows-1252 when not.
+        // For a UTF-8 file into which a program of the Windows-1252 world wrote a
+        // few lines (a memo pasted in, two exports joined).
+        Utf8OrWestern
     };
 
     // Views last only while the next line is read (see above).
@@ -38,14 +43,27 @@ public:
     // Bytes read from a file at a time.
     static constexpr qsizetype kChunk = 1 << 20;
 
+    // Bytes at the start of a text that tell whether it looks like text at all.
+    static constexpr qsizetype kSniffLength = 64 << 10;
+
     // What one pass over a file's bytes finds.
     struct FileFacts
     {
-        int Marked = 0;             // the encoding its byte-order mark declares (TextCodec), or 0
-        qsizetype MarkLength = 0;   // the mark's length
-        bool ValidUtf8 = false;     // the bytes after the mark are valid UTF-8 (unknown for UTF-16)
-        qsizetype Lines = 0;        // lines of the bytes after the mark (unknown for UTF-16)
-        qint64 Size = 0;            // bytes in all
+        int Marked = 0;           // the encoding its byte-order mark declares (TextCodec), or 0
+        qsizetype MarkLength = 0; // the mark's length
+        bool ValidUtf8 = false;   // the bytes after the mark are valid UTF-8 (unknown for UTF-16)
+        qsizetype Lines = 0;      // lines of the bytes after the mark (unknown for UTF-16)
+        qint64 Size = 0;          // bytes in all
+        // Of those lines (unknown, 0, for UTF-16): the lines holding a byte of 0x80
+        // or more, how many of them are not valid UTF-8, and the 1-based number of
+        // the first of these (0: none).
+        qsizetype NonAsciiLines = 0;
+        qsizetype InvalidUtf8Lines = 0;
+        qsizetype FirstInvalidUtf8Line = 0;
+        // The first kSniffLength bytes after the mark (characters for UTF-16) hold a
+        // NUL, or more than a tenth of them are control characters other than TAB,
+        // LF, FF and CR: an image, archive or spreadsheet picked by mistake.
+        bool LooksBinary = false;
     };
 
     EncodedLines();
@@ -54,6 +72,9 @@ public:
     // valid UTF-8 for Encoding::Utf8.
     EncodedLines(QByteArray bytes, qsizetype offset, Encoding encoding);
     explicit EncodedLines(QStringList lines);
+    // Lines decoded otherwise from a scanned text (from UTF-16, or all of it in one
+    // encoding): LooksBinary() as the facts say, no Western line.
+    EncodedLines(QStringList lines, const FileFacts &facts);
 
     EncodedLines(EncodedLines &&) noexcept;
     EncodedLines &operator=(EncodedLines &&) noexcept;
@@ -62,6 +83,16 @@ public:
 
     // One pass over the file in pieces of chunk bytes; nothing when it cannot be read.
     static std::optional<FileFacts> ScanFile(const QString &fileName, qsizetype chunk = kChunk);
+    // What ScanFile finds in a file of these bytes.
+    static FileFacts ScanBytes(QByteArrayView bytes);
+    // How the lines of a scanned file without a mark or with a UTF-8 mark are
+    // decoded: Utf8 when all of it is valid UTF-8; Utf8OrWestern when it has a
+    // UTF-8 mark, or when nearly all of its lines with non-ASCII bytes are valid
+    // UTF-8 (see kNonAsciiLinesPerWesternLine); Western otherwise.
+    static Encoding EncodingFor(const FileFacts &facts);
+    // A file without a mark is read as Utf8OrWestern when it has at least this many
+    // lines with non-ASCII bytes for each of them that is not valid UTF-8.
+    static constexpr qsizetype kNonAsciiLinesPerWesternLine = 10;
     // The lines of a scanned file, read from it in pieces as they are asked for.
     // Should the file shrink before its lines are read, the missing lines are
     // empty and ReadFailed() tells; so it does when the file's size is another
@@ -74,6 +105,13 @@ public:
     QStringView at(qsizetype i) const;
     // The file could not be read to its end, or changed since it was scanned.
     bool ReadFailed() const { return FReadFailed; }
+    // Lines read as Windows-1252 in a text read as Utf8OrWestern, and the 1-based
+    // number of the first of them (0: none).
+    qsizetype WesternLines() const { return FWesternLines; }
+    qsizetype FirstWesternLine() const { return FFirstWesternLine; }
+    // The text does not look like text (FileFacts::LooksBinary); false when its
+    // bytes are not known. It is read all the same.
+    bool LooksBinary() const { return FLooksBinary; }
 
     // Every line as a string of its own (the raw view of a file).
     QStringList ToList() const;
@@ -92,12 +130,16 @@ private:
     bool Refill(qint64 keepFrom) const;
     void Decode(QByteArrayView line, qsizetype index, QString &out) const;
     void Restart() const;
+    void TakeFacts(const FileFacts &facts);
 
     Encoding FEncoding = Encoding::Utf8;
     QStringList FList;
     bool FIsList = true;
     qsizetype FCount = 0;
     qint64 FStart = 0;
+    qsizetype FWesternLines = 0;
+    qsizetype FFirstWesternLine = 0;
+    bool FLooksBinary = false;
 
     // The bytes: all of them, or a window of the file from FWindowStart on.
     mutable QByteArray FWindow;

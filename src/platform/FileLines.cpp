@@ -61,32 +61,24 @@ std::optional<EncodedLines> ReadFileLines(const QString &fileName)
 {
     EncodedLines lines;
     if (const std::optional<EncodedLines::FileFacts> facts = EncodedLines::ScanFile(fileName)) {
-        // (a)
         const int marked = facts->Marked;
         if (marked == 0 || marked == TextCodec::kCodePageUtf8) {
-            if (facts->ValidUtf8 || marked == 0) {
-                // Valid UTF-8, or without a mark Windows-1252: both read line by
-                // line straight from the file.
-                if (facts->Lines > 0) {
-                    const auto encoding =
-                        facts->ValidUtf8 ? EncodedLines::Encoding::Utf8 : EncodedLines::Encoding::Western;
-                    if (std::optional<EncodedLines> streamed = EncodedLines::StreamFile(fileName, *facts, encoding))
-                        lines = std::move(*streamed);
-                }
-            } else if (const std::optional<QByteArray> bytes = ReadBytes(fileName)) {
-                // (b): the mark promised UTF-8 and the bytes are not. The mark itself
-                // is still no text: left in, it would spoil a first header line.
-                lines = EncodedLines(AnsiLineByLine(QByteArrayView(*bytes).sliced(
-                    qMin(facts->MarkLength, bytes->size()))));
+            // (a), and (b) for a UTF-8 mark over bytes that are not all UTF-8: read
+            // line by line straight from the file.
+            if (facts->Lines > 0) {
+                if (std::optional<EncodedLines> streamed =
+                        EncodedLines::StreamFile(fileName, *facts, EncodedLines::EncodingFor(*facts)))
+                    lines = std::move(*streamed);
             }
         } else if (std::optional<QByteArray> bytes = ReadBytes(fileName)) {
             if (std::optional<QString> text = TextCodec::DecodeWithByteOrderMark(*bytes)) {
                 bytes.reset();
-                lines = EncodedLines(TextCodec::SplitLines(*text));
+                lines = EncodedLines(TextCodec::SplitLines(*text), *facts);
             } else {
                 // (b) for a UTF-16 mark over bytes that are not UTF-16.
-                lines = EncodedLines(AnsiLineByLine(QByteArrayView(*bytes).sliced(
-                    qMin(facts->MarkLength, bytes->size()))));
+                lines = EncodedLines(
+                    AnsiLineByLine(QByteArrayView(*bytes).sliced(qMin(facts->MarkLength, bytes->size()))),
+                    *facts);
             }
         }
     }
@@ -95,7 +87,8 @@ std::optional<EncodedLines> ReadFileLines(const QString &fileName)
         const std::optional<QByteArray> bytes = ReadBytes(fileName);
         if (!bytes)
             return std::nullopt;
-        lines = EncodedLines(TextCodec::SplitLines(TextCodec::DecodeAnsi(*bytes)));
+        lines = EncodedLines(TextCodec::SplitLines(TextCodec::DecodeAnsi(*bytes)),
+                             EncodedLines::ScanBytes(*bytes));
     }
     return lines;
 }

@@ -13,7 +13,9 @@
 // Reading: a byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE) decides the encoding.
 // Without one the bytes are read in the "ANSI" code page, which here means: text
 // that is valid UTF-8 is UTF-8, anything else is Windows-1252 (the code page of
-// the files the Windows programs of our users write).
+// the files the Windows programs of our users write). Files go through
+// ReadFileLines, which decides this line by line in a UTF-8 file with a few
+// Windows-1252 lines.
 //
 // Writing: Windows code pages 1252, 1255 and 932, where a character the code page
 // lacks becomes "?" (as Windows does, and never the SUB control character), and

@@ -1,5 +1,8 @@
 #include "platform/FileLines.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +42,90 @@ TEST(FileLinesTest, EncodingsAndLineEnds)
         ASSERT_TRUE(lines.has_value()) << c.file;
         const QStringList list = lines->ToList();
         EXPECT_EQ(list, c.lines) << c.file << ": " << list.join(u'|').toStdString();
+    }
+}
+
+// count copies of a line of bytes, each ended by CR LF.
+QByteArray RepeatBytes(const QByteArray &line, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+QStringList RepeatText(const QString &line, int count)
+{
+    return QStringList(count, line);
+}
+
+// A file without a mark stays UTF-8 when nearly all of its lines with non-ASCII
+// bytes are valid UTF-8, and only its other lines are read as Windows-1252; a file
+// where they are not is Windows-1252 as a whole. The lines tell how many lines were
+// read as Windows-1252 within UTF-8 and whether the file looks like text, for each
+// way a file is read.
+TEST(FileLinesTest, LinesThatAreNotUtf8InAUtf8File)
+{
+    const QByteArray cafe = "PCaf\xC3\xA9";
+    const QString cafeText = u"PCafé"_qs;
+    const QString cafeAsWestern = u"PCafÃ©"_qs;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList lines;
+        qsizetype western;
+        qsizetype firstWestern;
+        bool binary;
+    } cases[] = {
+        {"one stray line in utf-8",
+         "!Type:Bank\r\n" + RepeatBytes(cafe, 5) + "MCaf\xE9 \xFF\r\n" + RepeatBytes(cafe, 6),
+         QStringList{u"!Type:Bank"_qs} + RepeatText(cafeText, 5) + QStringList{u"MCafé ÿ"_qs} +
+             RepeatText(cafeText, 6),
+         1, 7, false},
+        {"nine valid lines to one", RepeatBytes(cafe, 9) + "M\xE9",
+         RepeatText(cafeText, 9) + QStringList{u"Mé"_qs}, 1, 10, false},
+        {"eight valid lines to one", RepeatBytes(cafe, 8) + "M\xE9",
+         RepeatText(cafeAsWestern, 8) + QStringList{u"Mé"_qs}, 0, 0, false},
+        {"many lines not utf-8", RepeatBytes(cafe, 5) + RepeatBytes("PCaf\xE9", 5),
+         RepeatText(cafeAsWestern, 5) + RepeatText(cafeText, 5), 0, 0, false},
+        {"windows-1252", "PCaf\xE9\r\nMM\xFCller\r\n^", {u"PCafé"_qs, u"MMüller"_qs, u"^"_qs}, 0, 0, false},
+        // An upper-case letter before a no-break space is a valid UTF-8 pair; among
+        // Windows-1252 lines it is Windows-1252 too.
+        {"windows-1252 with a line valid by chance", "PCAF\xC9\xA0\r\n" + RepeatBytes("PCaf\xE9", 3),
+         QStringList{u"PCAFÉ\u00A0"_qs} + RepeatText(cafeText, 3), 0, 0, false},
+        {"ascii", "D01/02/2021\r\nPShop\t12\r\n", {u"D01/02/2021"_qs, u"PShop\t12"_qs}, 0, 0, false},
+        // A mark says UTF-8 whatever the share.
+        {"utf-8 mark", "\xEF\xBB\xBF" + cafe + "\r\n" + RepeatBytes("PCaf\xE9", 3),
+         QStringList{cafeText} + RepeatText(cafeText, 3), 3, 2, false},
+        {"nul", QByteArray("PShop\0\r\n", 8), {QStringLiteral("PShop") + QChar(0)}, 0, 0, true},
+        {"utf-16", QByteArray("\xFF\xFEP\0\xE9\0\n\0", 8), {u"Pé"_qs}, 0, 0, false},
+        // Not UTF-16 (an odd number of bytes): read line by line, and the NUL
+        // character at its start still tells.
+        {"utf-16 mark over a nul and an odd byte",
+         QByteArray("\xFF\xFEP\0\0\0x", 7),
+         {QStringLiteral("P") + QChar(0) + QChar(0) + QChar(0) + u'x'},
+         0,
+         0,
+         true},
+        // No text after the mark: the bytes again in the ANSI code page.
+        {"utf-16 mark alone", "\xFF\xFE", {u"ÿþ"_qs}, 0, 0, false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("read.qif"));
+    for (const Case &c : cases) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        const std::optional<EncodedLines> lines = ReadFileLines(path);
+        ASSERT_TRUE(lines.has_value()) << c.name;
+        EXPECT_EQ(lines->ToList(), c.lines) << c.name << ": " << lines->ToList().join(u'|').toStdString();
+        EXPECT_EQ(lines->WesternLines(), c.western) << c.name;
+        EXPECT_EQ(lines->FirstWesternLine(), c.firstWestern) << c.name;
+        EXPECT_EQ(lines->LooksBinary(), c.binary) << c.name;
     }
 }
 
