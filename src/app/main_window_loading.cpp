@@ -49,6 +49,9 @@ bool TfmMain::LoadFile(const QString &aFileName)
     const qsizetype before = transactions.size();
     TFileReport report;
     report.FileName = aFileName;
+    report.LooksBinary = lines->LooksBinary();
+    report.WesternLines = lines->WesternLines();
+    report.FirstWesternLine = lines->FirstWesternLine();
     ParseStringsAs(
         InputFormatOfFile(aFileName), *lines, aFileName,
         [this](int mode, int progress) { return LoadingProgress(mode, progress); },

@@ -80,6 +80,29 @@ TEST_F(ReportTest, CountsWhatEachFileHadToGuessWithTheFirstLine)
     }
 }
 
+TEST_F(ReportTest, FilesThatAreNoTextOrMixTwoEncodingsAreNamed)
+{
+    QByteArray mixed = "!Type:Bank\n";
+    for (int i = 0; i < 20; ++i)
+        mixed += "D01/05/2024\nT-1\nPCaf\xC3\xA9\n^\n";
+    mixed += "D01/05/2024\nT-2\nPCaf\xE9\n^\n";
+    const QString text = WriteScratch(QStringLiteral("mixed.qif"), mixed);
+    const QString binary = WriteScratch(QStringLiteral("photo.qif"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    TfmMain &fm = Load({text, binary});
+    ASSERT_EQ(fm.LoadReport.size(), 2u);
+    EXPECT_FALSE(fm.LoadReport[0].LooksBinary);
+    EXPECT_EQ(fm.LoadReport[0].WesternLines, 1);
+    EXPECT_EQ(fm.LoadReport[0].FirstWesternLine, 84);
+    EXPECT_TRUE(fm.LoadReport[1].LooksBinary);
+    const QStringList lines = fm.LoadReportLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "mixed.qif: lines that were not valid UTF-8, read as Windows-1252: 1 (first on line 84)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("photo.qif does not look like a text file")));
+    // Only the odd line is read another way: the others keep their accent.
+    EXPECT_EQ(fm.transactions.first()->Payee(), QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(fm.transactions.at(20)->Payee(), QStringLiteral("Caf\u00e9"));
+}
+
 TEST_F(ReportTest, LinesAndSummarySayWhatToCheck)
 {
     const QString file = WriteScratch(QStringLiteral("stmt.qif"),

@@ -31,8 +31,8 @@ public:
                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                TReadNotes *Notes = nullptr);
     // Reads the file as the workbench does (ReadFileLines: a byte-order mark, else
-    // UTF-8 when valid, else the ANSI code page) and parses it; any failure, also
-    // one raised by a callback, gives 0.
+    // UTF-8 when nearly all of it is, with its other lines in the ANSI code page)
+    // and parses it; any failure, also one raised by a callback, gives 0.
     static qint32 ParseFile(const QString &filename, const TLoadCallback &LoadCallback,
                             const TImportItemCallback &ViewCallback);
     // «YYYYMMDDHHMMSS.XXX[gmt offset:tz name]» as local date and time (the zone is
