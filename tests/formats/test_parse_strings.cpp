@@ -76,4 +76,42 @@ TEST_F(ParseStringsTest, QifReaderGetsEveryArgument)
     EXPECT_EQ(memorized[0]->Currency(), QStringLiteral("CHF"));
 }
 
+TEST_F(ParseStringsTest, FormatOfAFileNamedOtherwiseComesFromItsFirstLines)
+{
+    const auto utf16le = [](const char *text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const char *c = text; *c; ++c)
+            bytes.append(*c).append('\0');
+        return bytes;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray head;
+        TInputFormat format;
+    } cases[] = {
+        {"sgml header", "OFXHEADER:100\r\nDATA:OFXSGML\r\n", TInputFormat::OFX},
+        {"xml header", "<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\"?>\n<OFX>", TInputFormat::OFX},
+        {"root after blank lines", "\r\n\r\n  <OFX>\r\n<SIGNONMSGSRSV1>", TInputFormat::OFX},
+        {"old form", "<OFC>\n<DTCLIENT>20200101", TInputFormat::OFX},
+        {"utf-8 mark", "\xEF\xBB\xBFOFXHEADER:100", TInputFormat::OFX},
+        {"utf-16 mark", utf16le("OFXHEADER:100\r\n"), TInputFormat::OFX},
+        {"qif type", "!Type:Bank\nD01/02/2024\n", TInputFormat::QIF},
+        {"qif account", "  !account\nNChecking\n", TInputFormat::QIF},
+        {"qif option", "!Option:AutoSwitch\n", TInputFormat::QIF},
+        {"ofx named in prose", "Your statement in <OFX> form follows.", TInputFormat::Unknown},
+        {"csv", "Date,Amount,Payee\n", TInputFormat::Unknown},
+        {"qif header not first", "Statement\n!Type:Bank\n", TInputFormat::Unknown},
+        {"empty", "", TInputFormat::Unknown},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(InputFormatOfContent(c.head), c.format) << c.name;
+
+    // A name of the family decides without a look inside; any other name does not.
+    EXPECT_EQ(InputFormatOfName(QStringLiteral("a.QMTF")), TInputFormat::QIF);
+    EXPECT_EQ(InputFormatOfName(QStringLiteral("a.qbo")), TInputFormat::OFX);
+    EXPECT_EQ(InputFormatOfName(QStringLiteral("a.xml")), TInputFormat::Unknown);
+    EXPECT_EQ(InputFormatOfName(QStringLiteral("statement")), TInputFormat::Unknown);
+}
+
 } // namespace
