@@ -58,7 +58,7 @@ void *operator new[](std::size_t size, std::align_val_t alignment)
 }
 
 __attribute__((section(".preinit_array"), used)) static void (*const kUseLargePages)(int, char **,
-                                                                                      char **) = UseLargePages;
+                                                                                     char **) = UseLargePages;
 #endif
 
 int main(int argc, char *argv[])

@@ -144,7 +144,8 @@ int RunQuiet(int &argc, char **argv, bool listOnly)
     } catch (const std::bad_alloc &) {
         // Whatever was being written is dropped with its temporary file while the
         // stack unwinds, so an existing output keeps its content. No allocation here.
-        std::fputs("vantorel: the input is too large for the memory available; nothing was written\n", stderr);
+        std::fputs("vantorel: the input is too large for the memory available; nothing was written\n",
+                   stderr);
         TAccountRegistry::DestroyAll();
         TSecurityRegistry::Clear();
         TStorage::ResetStorages();

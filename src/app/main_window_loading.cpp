@@ -56,7 +56,8 @@ bool TfmMain::LoadFile(const QString &aFileName)
         InputFormatOfFile(aFileName), *lines, aFileName,
         [this](int mode, int progress) { return LoadingProgress(mode, progress); },
         [this](TParsedTransaction *T) { AddTransactionCallback(T); }, TImportCategoryItemCallback(),
-        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString(), &report.Notes);
+        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString(),
+        &report.Notes);
     if (lines->ReadFailed()) {
         // The file could not be read to its end (it changed or its disk failed):
         // what came of it is incomplete, so none of it is kept.
@@ -187,7 +188,9 @@ QStringList TfmMain::LoadReportLines() const
         if (r.Notes.DatesGuessed > 0)
             lines << ReportDatesText.arg(name).arg(r.Notes.DatesGuessed).arg(r.Notes.FirstDateGuessedLine);
         if (r.Notes.AmountsGuessed > 0)
-            lines << ReportAmountsText.arg(name).arg(r.Notes.AmountsGuessed).arg(r.Notes.FirstAmountGuessedLine);
+            lines << ReportAmountsText.arg(name)
+                         .arg(r.Notes.AmountsGuessed)
+                         .arg(r.Notes.FirstAmountGuessedLine);
         if (r.WesternLines > 0)
             lines << ReportWesternText.arg(name).arg(r.WesternLines).arg(r.FirstWesternLine);
         if (!r.Redated.isEmpty()) {

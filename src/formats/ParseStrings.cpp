@@ -30,7 +30,8 @@ QString HeadText(QByteArrayView head)
         const bool little = byte(0) == 0xFF;
         QString text;
         for (qsizetype i = 2; i + 1 < head.size(); i += 2)
-            text += QChar(little ? char16_t(byte(i) | byte(i + 1) << 8) : char16_t(byte(i) << 8 | byte(i + 1)));
+            text +=
+                QChar(little ? char16_t(byte(i) | byte(i + 1) << 8) : char16_t(byte(i) << 8 | byte(i + 1)));
         return text;
     }
     if (head.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
@@ -39,10 +40,12 @@ QString HeadText(QByteArrayView head)
 }
 
 template <class Lines>
-int ParseAs(TInputFormat format, const Lines &list, const QString &filename, const TLoadCallback &LoadCallback,
-            const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
-            const TImportMemorizedItemCallback &ViewMemorizedCallback, const TImportResetCallback &ResetCallback,
-            const QString &aDateFormat, const QString &aCurrency, TReadNotes *Notes)
+int ParseAs(TInputFormat format, const Lines &list, const QString &filename,
+            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+            const TImportCategoryItemCallback &ViewCategoryCallback,
+            const TImportMemorizedItemCallback &ViewMemorizedCallback,
+            const TImportResetCallback &ResetCallback, const QString &aDateFormat, const QString &aCurrency,
+            TReadNotes *Notes)
 {
     switch (format) {
     case TInputFormat::OFX:

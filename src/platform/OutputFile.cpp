@@ -54,7 +54,8 @@ bool TOutputFile::Open()
         FTarget = FFileName;
         FDirect = true;
         auto file = std::make_unique<QFile>();
-        if (!file->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        if (!file->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                        QFileDevice::DontCloseHandle))
             return false;
         FDevice = std::move(file);
         FOk = true;

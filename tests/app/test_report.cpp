@@ -37,24 +37,29 @@ TEST_F(ReportTest, CountsWhatEachFileHadToGuessWithTheFirstLine)
         qsizetype unfinishedLine;
     } cases[] = {
         {"clean.qif", "!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\n", 1, 0, 0, 0, 0, 0},
-        {"dates.qif", "!Type:Bank\nD01/05/2024\nT-1\n^\nDsoon\nT-2\n^\nD\nT-3\n^\nD32/13/2024\nT-4\n^\n", 4, 3, 5, 0, 0,
-         0},
+        {"dates.qif", "!Type:Bank\nD01/05/2024\nT-1\n^\nDsoon\nT-2\n^\nD\nT-3\n^\nD32/13/2024\nT-4\n^\n", 4,
+         3, 5, 0, 0, 0},
         // "0.00" and "-0,00" are amounts; text without digits and a misread number are not.
-        {"amounts.qif", "!Type:Bank\nD01/05/2024\nT0.00\n^\nD01/05/2024\nT-0,00\n^\nD01/05/2024\nTten\n^\n"
-                        "D01/05/2024\nT1.2.3,4,5\n^\n",
+        {"amounts.qif",
+         "!Type:Bank\nD01/05/2024\nT0.00\n^\nD01/05/2024\nT-0,00\n^\nD01/05/2024\nTten\n^\n"
+         "D01/05/2024\nT1.2.3,4,5\n^\n",
          4, 0, 0, 2, 9, 0},
         {"splits.qif", "!Type:Bank\nD01/05/2024\nT-9\nSFood\n$-4\nSHome\n$x\n^\n", 1, 0, 0, 1, 7, 0},
         // The last record lacks its "^": a download cut short.
         {"cut.qif", "!Type:Bank\nD01/05/2024\nT-1\n^\nD01/06/2024\nT-2\nPHALF", 2, 0, 0, 0, 0, 5},
         // A record that the next list's header ends is whole, even without its "^".
-        {"header.qif", "!Type:Bank\nD01/05/2024\nT-1\n!Type:Prices\n\"ABC\",1.05,\"01/06/18\"\n^\n", 1, 0, 0, 0, 0, 0},
+        {"header.qif", "!Type:Bank\nD01/05/2024\nT-1\n!Type:Prices\n\"ABC\",1.05,\"01/06/18\"\n^\n", 1, 0, 0,
+         0, 0, 0},
         {"clean.ofx", kOfxHead + kOfxTransaction + kOfxTail, 1, 0, 0, 0, 0, 0},
-        {"cut.ofx", kOfxHead + kOfxTransaction + "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024", 1, 0, 0, 0, 0,
-         18},
+        {"cut.ofx", kOfxHead + kOfxTransaction + "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024", 1, 0, 0, 0,
+         0, 18},
         {"cut-statement.ofx", kOfxHead + kOfxTransaction, 1, 0, 0, 0, 0, 8},
         {"bad.ofx",
-         kOfxHead + "<STMTTRN>\r\n<DTPOSTED>garbage\r\n<TRNAMT>abc\r\n</STMTTRN>\r\n<STMTTRN>\r\n<DTPOSTED>20240101\r\n"
-                    "</STMTTRN>\r\n" + kOfxTail,
+         kOfxHead +
+             "<STMTTRN>\r\n<DTPOSTED>garbage\r\n<TRNAMT>abc\r\n</"
+             "STMTTRN>\r\n<STMTTRN>\r\n<DTPOSTED>20240101\r\n"
+             "</STMTTRN>\r\n" +
+             kOfxTail,
          2, 1, 11, 2, 11, 0},
         {"empty.qif", "", 0, 0, 0, 0, 0, 0},
     };
@@ -72,7 +77,8 @@ TEST_F(ReportTest, CountsWhatEachFileHadToGuessWithTheFirstLine)
         EXPECT_EQ(r.Notes.FirstAmountGuessedLine, c.amountLine);
         EXPECT_EQ(r.Notes.UnfinishedRecordLine, c.unfinishedLine);
         // One line per kind of note, each naming the file.
-        const qsizetype kinds = (c.transactions == 0) + (c.dates > 0) + (c.amounts > 0) + (c.unfinishedLine > 0);
+        const qsizetype kinds =
+            (c.transactions == 0) + (c.dates > 0) + (c.amounts > 0) + (c.unfinishedLine > 0);
         const QStringList lines = fm.LoadReportLines();
         EXPECT_EQ(lines.size(), kinds) << lines.join(u'\n').toStdString();
         for (const QString &line : lines)
@@ -87,7 +93,8 @@ TEST_F(ReportTest, FilesThatAreNoTextOrMixTwoEncodingsAreNamed)
         mixed += "D01/05/2024\nT-1\nPCaf\xC3\xA9\n^\n";
     mixed += "D01/05/2024\nT-2\nPCaf\xE9\n^\n";
     const QString text = WriteScratch(QStringLiteral("mixed.qif"), mixed);
-    const QString binary = WriteScratch(QStringLiteral("photo.qif"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    const QString binary =
+        WriteScratch(QStringLiteral("photo.qif"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
     TfmMain &fm = Load({text, binary});
     ASSERT_EQ(fm.LoadReport.size(), 2u);
     EXPECT_FALSE(fm.LoadReport[0].LooksBinary);
@@ -105,16 +112,17 @@ TEST_F(ReportTest, FilesThatAreNoTextOrMixTwoEncodingsAreNamed)
 
 TEST_F(ReportTest, LinesAndSummarySayWhatToCheck)
 {
-    const QString file = WriteScratch(QStringLiteral("stmt.qif"),
-                                      "!Type:Bank\nD01/05/2024\nT-1\n^\nDnever\nTlots\n^\nD01/06/2024\nT-2\n");
+    const QString file = WriteScratch(
+        QStringLiteral("stmt.qif"), "!Type:Bank\nD01/05/2024\nT-1\n^\nDnever\nTlots\n^\nD01/06/2024\nT-2\n");
     TfmMain &fm = Load({file, WriteScratch(QStringLiteral("none.qif"), "!Type:Bank\n")});
-    EXPECT_EQ(fm.LoadReportLines(),
-              (QStringList{
-                  "stmt.qif ends in the middle of the record that begins on line 8: the file may be cut short",
-                  "stmt.qif: dates that could not be read: 1 (first on line 5)",
-                  "stmt.qif: amounts that could not be read and became 0.00: 1 (first on line 6)",
-                  "none.qif: no transaction found",
-              }));
+    EXPECT_EQ(
+        fm.LoadReportLines(),
+        (QStringList{
+            "stmt.qif ends in the middle of the record that begins on line 8: the file may be cut short",
+            "stmt.qif: dates that could not be read: 1 (first on line 5)",
+            "stmt.qif: amounts that could not be read and became 0.00: 1 (first on line 6)",
+            "none.qif: no transaction found",
+        }));
     EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("3 transactions read from 2 files; 4 things to check"));
 
     // A new load starts a new report.
@@ -133,8 +141,9 @@ TEST_F(ReportTest, AFileThatProvesAnotherDateOrderNamesTheFilesItRedated)
     // The empty file had no date to read again.
     EXPECT_EQ(proof.Redated, QStringList{Data("app_ambiguous.qif")});
     EXPECT_EQ(proof.RedatedOrder, QStringLiteral("D/M/Y"));
-    EXPECT_TRUE(fm.LoadReportLines().contains(QStringLiteral(
-        "app_dayfirst.qif proved the date order D/M/Y: the dates of app_ambiguous.qif were read again in that order")));
+    EXPECT_TRUE(fm.LoadReportLines().contains(
+        QStringLiteral("app_dayfirst.qif proved the date order D/M/Y: the dates of app_ambiguous.qif were "
+                       "read again in that order")));
 
     // Alone, a file that proves its order redates nothing worth telling.
     TfmMain &alone = Load({Data("app_dayfirst.qif")});
@@ -149,9 +158,8 @@ TEST_F(ReportTest, ZeroIsAGuessOnlyWhenTheTextHoldsNoZeroAmount)
         double value;
         bool guessed;
     } cases[] = {
-        {"0.00", 0, false}, {"-0,00", 0, false}, {"EUR 0", 0, false}, {"(0.00)", 0, false},
-        {"", 0, true},      {"abc", 0, true},    {"1.2.3", 0, true},  {"12,34,56", 0, true},
-        {"12.50", 12.5, false},
+        {"0.00", 0, false}, {"-0,00", 0, false}, {"EUR 0", 0, false},   {"(0.00)", 0, false},   {"", 0, true},
+        {"abc", 0, true},   {"1.2.3", 0, true},  {"12,34,56", 0, true}, {"12.50", 12.5, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AmountWasGuessed(QString::fromLatin1(c.text), c.value), c.guessed) << c.text;

@@ -315,7 +315,8 @@ TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
         {"empty.qif", ""},
         {"mark.qif", "\xEF\xBB\xBF"},
         {"garbage.qif", QByteArray("\x00\x01\x02\x03\x1F\x80\xFF\xFE\r\n\x7F\xC3", 11)},
-        {"cut.ofx", "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>\r\n<BANKTR"},
+        {"cut.ofx", "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>"
+                    "\r\n<BANKTR"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,7 +8,6 @@
 #include "recognition/AmountHelper.h"
 #include "recognition/DateHelper.h"
 
-
 #include <memory>
 #include <vector>
 
@@ -653,13 +652,15 @@ namespace {
 
 template <class Lines>
 qint32 ReadLines(const Lines &lines, const QString &filename, const TLoadCallback &LoadCallback,
-                 const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
+                 const TImportItemCallback &ViewCallback,
+                 const TImportCategoryItemCallback &ViewCategoryCallback,
                  const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
                  const QString &aCurrency, TReadNotes *Notes)
 {
     // On the heap: the string and date caches are too large for a thread's stack.
-    const auto reader = std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                                                    ViewMemorizedCallback, aDateFormat, aCurrency, Notes);
+    const auto reader =
+        std::make_unique<QifReader>(filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                                    ViewMemorizedCallback, aDateFormat, aCurrency, Notes);
     return reader->Run(lines);
 }
 
