@@ -90,6 +90,16 @@ protected:
     }
 
     QString Work(const QString &name) const { return FWork.filePath(name); }
+
+    // A file of the work folder with bytes as its content.
+    QString WriteWork(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = Work(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+        return path;
+    }
     QString Config(const QString &name) const { return FConfig.filePath(name); }
 
     void WriteSettings(const QByteArray &ini)
@@ -320,11 +330,7 @@ TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString input = Work(QString::fromLatin1(c.name));
-        QFile f(input);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
+        const QString input = WriteWork(QString::fromLatin1(c.name), c.bytes);
         const RunResult r = Vantorel({input, out});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("no transaction found"))) << r.err.toStdString();
@@ -335,11 +341,7 @@ TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
 
 TEST_F(CliTest, WhatWasGuessedIsToldOnStandardError)
 {
-    const QString input = Work(QStringLiteral("stmt.qif"));
-    QFile f(input);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\nDsomeday\nT-2.00\nPB\n^\nD01/07/2024\nTfive\nPC\n^\n");
-    f.close();
+    const QString input = WriteWork(QStringLiteral("stmt.qif"), "!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\nDsomeday\nT-2.00\nPB\n^\nD01/07/2024\nTfive\nPC\n^\n");
     const QString out = Work(QStringLiteral("out.ofx"));
     const RunResult r = Vantorel({input, out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -373,11 +375,7 @@ TEST_F(CliTest, OFXFilesNamedAsXMLOrTextAreRecognisedByTheirContent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString input = Work(QString::fromLatin1(c.name));
-        QFile f(input);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
+        const QString input = WriteWork(QString::fromLatin1(c.name), c.bytes);
         const QString out = Work(QStringLiteral("out.ofx"));
         QFile::remove(out);
         const RunResult r = Vantorel({input, out});
@@ -418,12 +416,8 @@ TEST_F(CliTest, OutputsThatAreNoRegularFileAreWrittenIntoNotReplaced)
     EXPECT_EQ(QFileInfo(full).symLinkTarget(), QStringLiteral("/dev/full"));
 
     // A link to a regular file: the file gets the new content, the link stays.
-    const QString real = Work(QStringLiteral("real.ofx"));
+    const QString real = WriteWork(QStringLiteral("real.ofx"), "old");
     const QString link = Work(QStringLiteral("link.ofx"));
-    QFile f(real);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("old");
-    f.close();
     ASSERT_TRUE(QFile::link(real, link));
     EXPECT_EQ(Vantorel({input, link}).exitCode, 0);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -447,11 +441,7 @@ TEST_F(CliTest, AFifoOutputIsWrittenInto)
 
 TEST_F(CliTest, SetupReplacesNothingButAnInstalledCopyOfTheProgram)
 {
-    const QString victim = Work(QStringLiteral("passwd"));
-    QFile f(victim);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("root:x:0:0");
-    f.close();
+    const QString victim = WriteWork(QStringLiteral("passwd"), "root:x:0:0");
     QFile::setPermissions(victim, QFile::permissions(victim) | QFileDevice::ExeOwner);
     const RunResult r = Vantorel({"setup", victim});
     EXPECT_EQ(r.exitCode, 2);
