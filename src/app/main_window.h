@@ -286,6 +286,7 @@ public:
     QString SaveDialogTitle = QStringLiteral("Save As");
     QString AutoProfileText = QStringLiteral("auto");
     QString NothingToConvertText = QStringLiteral("There is no transaction to convert; %1 was not written.");
+    QString NothingCheckedText = QStringLiteral("No transaction is checked: there is nothing to convert.");
     QString ReportDatesText = QStringLiteral("%1: dates that could not be read: %2 (first on line %3)");
     QString ReportAmountsText =
         QStringLiteral("%1: amounts that could not be read and became 0.00: %2 (first on line %3)");

@@ -193,7 +193,7 @@ void TfmMain::btSaveClick()
 {
     if (!AnyChecked(lvImport)) {
         // Nothing is written and no dialog opens: an existing file stays as it is.
-        FUI.ShowMessage(NothingToConvertText.arg(ProposedOutputName()));
+        FUI.ShowMessage(NothingCheckedText);
         return;
     }
 

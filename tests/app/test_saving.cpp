@@ -343,8 +343,7 @@ TEST_F(SavingTest, NothingCheckedWritesNothingAndSaysSo)
     EXPECT_FALSE(fm.SaveOFXFile(out));
 
     EXPECT_TRUE(UI.SaveShown.empty());
-    ASSERT_EQ(UI.Messages.size(), 4);
-    EXPECT_EQ(UI.Messages[0], fm.NothingToConvertText.arg(QStringLiteral("file1.ofx")));
-    EXPECT_EQ(UI.Messages[1], fm.NothingToConvertText.arg(out));
+    EXPECT_EQ(UI.Messages, (QStringList{fm.NothingCheckedText, fm.NothingToConvertText.arg(out),
+                                        fm.NothingCheckedText, fm.NothingToConvertText.arg(out)}));
     EXPECT_EQ(ReadAll(out), QByteArray("yesterday's statement"));
 }
