@@ -280,7 +280,8 @@ public:
     QString CannotSaveText = QStringLiteral("Cannot save to this file");
     QString RenameFileText =
         QStringLiteral("Please rename the file, so it does not have accented characters.");
-    QString ReadFailedText = QStringLiteral("%1 changed or could not be read to its end while loading; nothing of it was loaded.");
+    QString ReadFailedText =
+        QStringLiteral("%1 changed or could not be read to its end while loading; nothing of it was loaded.");
     QString AllFilesText = QStringLiteral("All Files");
     QString OpenDialogTitle = QStringLiteral("Open");
     QString SaveDialogTitle = QStringLiteral("Save As");
@@ -290,8 +291,8 @@ public:
     QString ReportDatesText = QStringLiteral("%1: dates that could not be read: %2 (first on line %3)");
     QString ReportAmountsText =
         QStringLiteral("%1: amounts that could not be read and became 0.00: %2 (first on line %3)");
-    QString ReportUnfinishedText =
-        QStringLiteral("%1 ends in the middle of the record that begins on line %2: the file may be cut short");
+    QString ReportUnfinishedText = QStringLiteral(
+        "%1 ends in the middle of the record that begins on line %2: the file may be cut short");
     QString ReportNotTextText = QStringLiteral("%1 does not look like a text file");
     QString ReportNoTransactionText = QStringLiteral("%1: no transaction found");
     QString ReportWesternText =
