@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IMainWindowUI.h"
+#include "app/currencies.h"
 #include "app/main_window.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
@@ -112,6 +113,7 @@ protected:
         TfmMain::ResetCommandLine();
         TDateHelper::ResetState();
         AppIdentity::Reset();
+        TCurrencyList::InitCurrencyList();
     }
 
     // A window object started as the program starts it.
