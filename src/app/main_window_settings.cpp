@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 
+#include "app/HintHelper.h"
 #include "app/currencies.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
@@ -187,6 +188,7 @@ bool TfmMain::FormCreate()
         FormLeft = Store().ReadInteger(QStringLiteral("formleft"), FormLeft);
         FormWidth = Store().ReadInteger(QStringLiteral("formwidth"), FormWidth);
         FormHeight = Store().ReadInteger(QStringLiteral("formheight"), FormHeight);
+        SetHint(QString(), false);
         FUI.ProcessEvents();
         FirstTime = true;
     }
@@ -294,6 +296,8 @@ void TfmMain::FormDestroy()
 
 void TfmMain::Translate(int iKey, const QString &value)
 {
+    if (THintHelper::SetHintText(iKey, value))
+        return;
     switch (iKey) {
     case 10211: {
         const bool shown = FileNameShowsPlaceholder();

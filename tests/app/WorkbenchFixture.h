@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HintHelper.h"
 #include "app/IMainWindowUI.h"
 #include "app/currencies.h"
 #include "app/main_window.h"
@@ -113,6 +114,7 @@ protected:
         TfmMain::ResetCommandLine();
         TDateHelper::ResetState();
         AppIdentity::Reset();
+        THintHelper::RestoreBuiltInHintTexts();
         TCurrencyList::InitCurrencyList();
     }
 

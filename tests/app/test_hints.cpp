@@ -1,3 +1,5 @@
+#include "WorkbenchFixture.h"
+
 #include "app/HintHelper.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,52 @@ TEST_F(HintTest, TranslatedTextsReplaceTheirKeyOnly)
     THintHelper::RestoreBuiltInHintTexts();
     EXPECT_EQ(THintHelper::HintText(10441), THintHelper::BuiltInHintText(10441));
     EXPECT_TRUE(THintHelper::HintText(10448).isEmpty());
+}
+
+// The pane of the window.
+class HelpPaneTest : public WorkbenchTest
+{
+};
+
+TEST_F(HelpPaneTest, StartShowsTheGeneralHint)
+{
+    const TfmMain &fm = Form();
+    EXPECT_EQ(fm.laHelpHint, THintHelper::BuiltInHintText(THintHelper::GeneralHintKey));
+    EXPECT_FALSE(fm.btHintVisible);
+}
+
+TEST_F(HelpPaneTest, HoveredControlsShowTheirHint)
+{
+    TfmMain &fm = Form();
+    fm.SetHint(QStringLiteral("edOFXAccountNumber"), false);
+    EXPECT_EQ(fm.laHelpHint, THintHelper::BuiltInHintText(10441));
+    EXPECT_FALSE(fm.btHintVisible);
+    EXPECT_TRUE(fm.HintButtonURL.isEmpty());
+
+    fm.SetHint(QStringLiteral("edYear"), false);
+    EXPECT_EQ(fm.laHelpHint, THintHelper::BuiltInHintText(10461));
+
+    // A text shown as it is is not looked up, and hides the button.
+    fm.btHintVisible = true;
+    fm.SetHint(QStringLiteral("edOFXCurrency"), true);
+    EXPECT_EQ(fm.laHelpHint, QStringLiteral("edOFXCurrency"));
+    EXPECT_FALSE(fm.btHintVisible);
+}
+
+TEST_F(HelpPaneTest, LanguageFileTextsReachThePane)
+{
+    TfmMain &fm = Form();
+    fm.Translate(10441, QStringLiteral("Kontonummer"));
+    fm.Translate(10461, QStringLiteral("Allgemein"));
+    fm.SetHint(QStringLiteral("edOFXAccountNumber"), false);
+    EXPECT_EQ(fm.laHelpHint, QStringLiteral("Kontonummer"));
+    fm.SetHint(QString(), false);
+    EXPECT_EQ(fm.laHelpHint, QStringLiteral("Allgemein"));
+
+    // A hint that a language file emptied leaves the pane as it was.
+    fm.Translate(10440, QString());
+    fm.SetHint(QStringLiteral("cbOFXAccountType"), false);
+    EXPECT_EQ(fm.laHelpHint, QStringLiteral("Allgemein"));
 }
 
 } // namespace
