@@ -5,8 +5,8 @@
 
 // The currencies the output panel offers, each code with its description. One
 // list for the whole program, filled on first use and kept until it ends.
-// Code lookups ignore letter case. The window and the conversion use it from one
-// thread.
+// Code lookups ignore letter case. It is filled and changed without a lock: use it
+// from one thread.
 class TCurrencyList
 {
 public:
