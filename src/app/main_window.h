@@ -204,6 +204,10 @@ public:
     // are empty in every row are left out.
     void WriteListing(QTextStream &out) const;
 
+    // --- help pane (main_window_hints.cpp) ---
+    // Shows s in the pane as it is (AsIs), or the hint for the control named s.
+    void SetHint(const QString &s, bool AsIs);
+
     // --- item lists of the drop-down boxes ---
     static const QStringList &InputDateFormatItems();
     static const QStringList &EncodingItems();
@@ -249,6 +253,11 @@ public:
     QString cbBranchID;
     bool ckDeterministicReference = false;
     bool ckOpenAfterSave = false;
+    // The help pane: its text, whether its "Help" button shows, and the address
+    // the button opens.
+    QString laHelpHint;
+    bool btHintVisible = false;
+    QString HintButtonURL;
     // The INTU.BID box of a panel that is never shown.
     QString edINTUBID = QStringLiteral("3000");
     QStringList cbProfilesItems;

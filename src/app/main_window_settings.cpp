@@ -3,6 +3,8 @@
 
 #include "app/main_window.h"
 
+#include "app/HintHelper.h"
+#include "app/currencies.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
 #include "formats/ofx/OFXParser.h"
@@ -18,17 +20,6 @@
 #include <cmath>
 
 namespace {
-
-// The codes of the currency box: the most used first, then every code in
-// alphabetical order (so those seven appear twice).
-const char kCurrencyCodes[] =
-    "USD,GBP,EUR,AUD,CAD,NZD,BRL,AED,AFN,ALL,AMD,ANG,AOA,ARS,AUD,AWG,AZN,BAM,BBD,BDT,BGN,BHD,BIF,BMD,BND,"
-    "BOB,BRL,BSD,BTN,BWP,BYR,BZD,CAD,CDF,CHF,CLP,CNY,COP,CRC,CUC,CUP,CVE,CZK,DJF,DKK,DOP,DZD,EGP,ERN,ETB,"
-    "EUR,FJD,FKP,GBP,GEL,GGP,GHS,GIP,GMD,GNF,GTQ,GYD,HKD,HNL,HRK,HTG,HUF,IDR,ILS,IMP,INR,IQD,IRR,ISK,JEP,"
-    "JMD,JOD,JPY,KES,KGS,KHR,KMF,KPW,KRW,KWD,KYD,KZT,LAK,LBP,LKR,LRD,LSL,LTL,LVL,LYD,MAD,MDL,MGA,MKD,MMK,"
-    "MNT,MOP,MRO,MUR,MVR,MWK,MXN,MXP,MYR,MZN,NAD,NGN,NIO,NOK,NPR,NZD,OMR,PAB,PEN,PGK,PHP,PKR,PLN,PLZ,PYG,"
-    "QAR,RON,RSD,RUB,RWF,SAR,SBD,SCR,SDG,SEK,SGD,SHP,SLL,SOS,SPL,SRD,STD,SVC,SYP,SZL,THB,TJS,TMT,TND,TOP,"
-    "TRY,TTD,TVD,TWD,TZS,UAH,UGX,USD,UYU,UZS,VEF,VND,VUV,WST,XAF,XCD,XDR,XOF,XPF,YER,ZAR,ZMK,ZWD";
 
 TStorage &Store()
 {
@@ -84,8 +75,7 @@ const QStringList &TfmMain::AccountTypeItems()
 
 const QStringList &TfmMain::CurrencyItems()
 {
-    static const QStringList items = QString::fromLatin1(kCurrencyCodes).split(u',');
-    return items;
+    return TCurrencyList::BoxCodes();
 }
 
 QStringList TfmMain::TargetItems()
@@ -198,6 +188,7 @@ bool TfmMain::FormCreate()
         FormLeft = Store().ReadInteger(QStringLiteral("formleft"), FormLeft);
         FormWidth = Store().ReadInteger(QStringLiteral("formwidth"), FormWidth);
         FormHeight = Store().ReadInteger(QStringLiteral("formheight"), FormHeight);
+        SetHint(QString(), false);
         FUI.ProcessEvents();
         FirstTime = true;
     }
@@ -305,6 +296,8 @@ void TfmMain::FormDestroy()
 
 void TfmMain::Translate(int iKey, const QString &value)
 {
+    if (THintHelper::SetHintText(iKey, value))
+        return;
     switch (iKey) {
     case 10211: {
         const bool shown = FileNameShowsPlaceholder();

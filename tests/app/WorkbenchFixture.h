@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/HintHelper.h"
 #include "app/IMainWindowUI.h"
+#include "app/currencies.h"
 #include "app/main_window.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
@@ -112,6 +114,8 @@ protected:
         TfmMain::ResetCommandLine();
         TDateHelper::ResetState();
         AppIdentity::Reset();
+        THintHelper::RestoreBuiltInHintTexts();
+        TCurrencyList::InitCurrencyList();
     }
 
     // A window object started as the program starts it.
