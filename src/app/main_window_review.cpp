@@ -166,6 +166,13 @@ const QStringList &TfmMain::Cells(const TListRow &row) const
     return *row.FCells;
 }
 
+QString TfmMain::CellText(const TListRow &row, int column) const
+{
+    if (row.FCells)
+        return row.FCells->value(column);
+    return row.Data ? TParsedTransactionView::Cell(row.Data, column, false) : QString();
+}
+
 int TfmMain::lvImportItemCompare(int column, const TListRow &row1, const TListRow &row2) const
 {
     if (column < 0 || column >= static_cast<int>(lvImport.Columns.size()))
@@ -176,11 +183,7 @@ int TfmMain::lvImportItemCompare(int column, const TListRow &row1, const TListRo
     const TCompareBy by = CompareByOf(column);
     if (by != TCompareBy::Text)
         return d * Sign(ValueOf(row1.Data, by), ValueOf(row2.Data, by));
-    const QStringList &cells1 = Cells(row1);
-    const QStringList &cells2 = Cells(row2);
-    const QString a = column < cells1.size() ? cells1[column] : QString();
-    const QString b = column < cells2.size() ? cells2[column] : QString();
-    const int c = GridCollator().compare(a, b);
+    const int c = GridCollator().compare(CellText(row1, column), CellText(row2, column));
     return d * Sign(c, 0);
 }
 
@@ -214,10 +217,8 @@ void TfmMain::SortRows(int column)
     const QCollator collator = GridCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(items.size());
-    for (const TListRow &row : items) {
-        const QStringList &cells = Cells(row);
-        keys.push_back(collator.sortKey(row.Data && column < cells.size() ? cells[column] : QString()));
-    }
+    for (const TListRow &row : items)
+        keys.push_back(collator.sortKey(CellText(row, column)));
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
