@@ -266,7 +266,9 @@ void TfmMain::btChangeAmountSignClick()
             if (P && P != T)
                 P->SetSplitAmount(-P->SplitAmount());
         }
-        FillTransactionListItem(row);
+        // Only amounts changed: the payee rules need not run again, the row's
+        // texts are made anew when next shown.
+        row.FCells.reset();
     }
 }
 

@@ -195,6 +195,24 @@ TEST_F(ReviewTest, ChangeSignSwapsDepositAndWithdrawalOfEveryRowAndBackAgain)
     EXPECT_EQ(part->SplitAmount(), -8);
 }
 
+// Changing signs drops the texts of the rows it changed, so that they show the
+// new amounts, and leaves the mapped payees as they are.
+TEST_F(ReviewTest, ChangeSignShowsTheNewAmountsOfShownRows)
+{
+    TfmMain &fm = Loaded();
+    fm.PayeeMapping = QStringList{QStringLiteral("delta=Delta Air")};
+    fm.PayeeMappingExit();
+    EXPECT_EQ(Column(fm, vcAmount), (QStringList{"5.00", "-3.00", "5.00", "1.00"}));
+    EXPECT_EQ(Column(fm, vcWithdrawal), (QStringList{"", "3.00", "", ""}));
+
+    fm.btChangeAmountSignClick();
+    EXPECT_EQ(Column(fm, vcAmount), (QStringList{"-5.00", "3.00", "-5.00", "-1.00"}));
+    EXPECT_EQ(Column(fm, vcWithdrawal), (QStringList{"5.00", "", "5.00", "1.00"}));
+    EXPECT_EQ(Column(fm, vcName), (QStringList{"Delta Air", "Alpha", "charlie", "bravo"}));
+    fm.lvImportColumnClick(vcAmount);
+    EXPECT_EQ(Payees(fm), (QStringList{"delta", "charlie", "bravo", "Alpha"}));
+}
+
 TEST_F(ReviewTest, SelectAllSetsEveryCheckMarkAndAClearedGridConvertsNothing)
 {
     TfmMain &fm = Loaded();
