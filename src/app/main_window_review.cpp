@@ -200,37 +200,51 @@ void TfmMain::lvImportColumnClick(int column)
     SortRows(column);
 }
 
-void TfmMain::SortRows(int column)
-{
-    std::vector<TListRow> &items = lvImport.Items;
-    const TCompareBy by = CompareByOf(column);
-    if (by != TCompareBy::Text) {
-        std::stable_sort(items.begin(), items.end(), [this, column](const TListRow &a, const TListRow &b) {
-            return lvImportItemCompare(column, a, b) < 0;
-        });
-        return;
-    }
+namespace {
 
-    // Text columns: one collation key per row, so that the n log n comparisons
-    // compare keys and not texts.
-    const int d = Direction(lvImport.Columns[static_cast<std::size_t>(column)].SortDirection);
-    const QCollator collator = GridCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const TListRow &row : items)
-        keys.push_back(collator.sortKey(CellText(row, column)));
+// Moves the rows into a stable order of their keys; rows without a transaction
+// stay where the comparison leaves them, as in the one-pair comparison.
+template <typename Key, typename Compare>
+void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int d, Compare compare)
+{
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (!items[a].Data || !items[b].Data)
             return false;
-        return d * Sign(keys[a].compare(keys[b]), 0) < 0;
+        return d * compare(keys[a], keys[b]) < 0;
     });
     std::vector<TListRow> sorted;
     sorted.reserve(items.size());
     for (std::size_t i : order)
         sorted.push_back(std::move(items[i]));
     items = std::move(sorted);
+}
+
+} // namespace
+
+void TfmMain::SortRows(int column)
+{
+    // One key per row, so that the n log n comparisons neither format texts nor
+    // chase each row's transaction.
+    std::vector<TListRow> &items = lvImport.Items;
+    const int d = Direction(lvImport.Columns[static_cast<std::size_t>(column)].SortDirection);
+    const TCompareBy by = CompareByOf(column);
+    if (by != TCompareBy::Text) {
+        std::vector<double> values;
+        values.reserve(items.size());
+        for (const TListRow &row : items)
+            values.push_back(row.Data ? ValueOf(row.Data, by) : 0.0);
+        SortByKeys(items, values, d, [](double a, double b) { return Sign(a, b); });
+        return;
+    }
+    const QCollator collator = GridCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(items.size());
+    for (const TListRow &row : items)
+        keys.push_back(collator.sortKey(CellText(row, column)));
+    SortByKeys(items, keys, d,
+               [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return Sign(a.compare(b), 0); });
 }
 
 void TfmMain::lvImportDblClick(qsizetype rowIndex)
