@@ -42,6 +42,8 @@ public:
 
     TParsedTransaction *Data = nullptr;
     bool Checked = false;
+    // Whether the row's cell texts were made since it was last filled.
+    bool CellsMade() const { return FCells != nullptr; }
 
 private:
     friend class TfmMain;
@@ -170,6 +172,9 @@ public:
     QStringList PrepareTransactionView(const TParsedTransaction *T, bool IncludeRowNumber) const;
     // The cell texts of a row, in column order.
     const QStringList &Cells(const TListRow &row) const;
+    // The text of one cell of a row: the made cell when the row has its cells,
+    // else that column alone, so that sorting formats no other column.
+    QString CellText(const TListRow &row, int column) const;
     void lvImportColumnClick(int column);
     // Negative when row1 sorts before row2 under the column's direction.
     int lvImportItemCompare(int column, const TListRow &row1, const TListRow &row2) const;

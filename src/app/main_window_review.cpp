@@ -166,6 +166,13 @@ const QStringList &TfmMain::Cells(const TListRow &row) const
     return *row.FCells;
 }
 
+QString TfmMain::CellText(const TListRow &row, int column) const
+{
+    if (row.FCells)
+        return row.FCells->value(column);
+    return row.Data ? TParsedTransactionView::Cell(row.Data, column, false) : QString();
+}
+
 int TfmMain::lvImportItemCompare(int column, const TListRow &row1, const TListRow &row2) const
 {
     if (column < 0 || column >= static_cast<int>(lvImport.Columns.size()))
@@ -176,11 +183,7 @@ int TfmMain::lvImportItemCompare(int column, const TListRow &row1, const TListRo
     const TCompareBy by = CompareByOf(column);
     if (by != TCompareBy::Text)
         return d * Sign(ValueOf(row1.Data, by), ValueOf(row2.Data, by));
-    const QStringList &cells1 = Cells(row1);
-    const QStringList &cells2 = Cells(row2);
-    const QString a = column < cells1.size() ? cells1[column] : QString();
-    const QString b = column < cells2.size() ? cells2[column] : QString();
-    const int c = GridCollator().compare(a, b);
+    const int c = GridCollator().compare(CellText(row1, column), CellText(row2, column));
     return d * Sign(c, 0);
 }
 
@@ -197,39 +200,51 @@ void TfmMain::lvImportColumnClick(int column)
     SortRows(column);
 }
 
-void TfmMain::SortRows(int column)
-{
-    std::vector<TListRow> &items = lvImport.Items;
-    const TCompareBy by = CompareByOf(column);
-    if (by != TCompareBy::Text) {
-        std::stable_sort(items.begin(), items.end(), [this, column](const TListRow &a, const TListRow &b) {
-            return lvImportItemCompare(column, a, b) < 0;
-        });
-        return;
-    }
+namespace {
 
-    // Text columns: one collation key per row, so that the n log n comparisons
-    // compare keys and not texts.
-    const int d = Direction(lvImport.Columns[static_cast<std::size_t>(column)].SortDirection);
-    const QCollator collator = GridCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const TListRow &row : items) {
-        const QStringList &cells = Cells(row);
-        keys.push_back(collator.sortKey(row.Data && column < cells.size() ? cells[column] : QString()));
-    }
+// Moves the rows into a stable order of their keys; rows without a transaction
+// stay where the comparison leaves them, as in the one-pair comparison.
+template <typename Key, typename Compare>
+void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int d, Compare compare)
+{
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (!items[a].Data || !items[b].Data)
             return false;
-        return d * Sign(keys[a].compare(keys[b]), 0) < 0;
+        return d * compare(keys[a], keys[b]) < 0;
     });
     std::vector<TListRow> sorted;
     sorted.reserve(items.size());
     for (std::size_t i : order)
         sorted.push_back(std::move(items[i]));
     items = std::move(sorted);
+}
+
+} // namespace
+
+void TfmMain::SortRows(int column)
+{
+    // One key per row, so that the n log n comparisons neither format texts nor
+    // chase each row's transaction.
+    std::vector<TListRow> &items = lvImport.Items;
+    const int d = Direction(lvImport.Columns[static_cast<std::size_t>(column)].SortDirection);
+    const TCompareBy by = CompareByOf(column);
+    if (by != TCompareBy::Text) {
+        std::vector<double> values;
+        values.reserve(items.size());
+        for (const TListRow &row : items)
+            values.push_back(row.Data ? ValueOf(row.Data, by) : 0.0);
+        SortByKeys(items, values, d, [](double a, double b) { return Sign(a, b); });
+        return;
+    }
+    const QCollator collator = GridCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(items.size());
+    for (const TListRow &row : items)
+        keys.push_back(collator.sortKey(CellText(row, column)));
+    SortByKeys(items, keys, d,
+               [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return Sign(a.compare(b), 0); });
 }
 
 void TfmMain::lvImportDblClick(qsizetype rowIndex)
@@ -265,7 +280,9 @@ void TfmMain::btChangeAmountSignClick()
             if (P && P != T)
                 P->SetSplitAmount(-P->SplitAmount());
         }
-        FillTransactionListItem(row);
+        // Only amounts changed: the payee rules need not run again, the row's
+        // texts are made anew when next shown.
+        row.FCells.reset();
     }
 }
 

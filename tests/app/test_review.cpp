@@ -1,5 +1,9 @@
 #include "WorkbenchFixture.h"
 
+#include <QCollator>
+
+#include <algorithm>
+
 using namespace DateTimeUtil;
 
 namespace {
@@ -67,6 +71,78 @@ TEST_F(ReviewTest, SortingByNameComparesTheMappedPayeeTextAndRowNumberRestoresLo
     EXPECT_EQ(Payees(fm), (QStringList{"delta", "Alpha", "charlie", "bravo"}));
 }
 
+// Sorting by a text column formats that column alone: a grid of a million rows
+// must not hold every row's texts because it was sorted once.
+TEST_F(ReviewTest, SortingByTextFormatsNoRowsCells)
+{
+    TfmMain &fm = Loaded();
+    for (int column : {vcName, vcName, vcMemo, vcCurrency, vcDate, vcAmount, vcRow})
+        fm.lvImportColumnClick(column);
+    for (const TListRow &row : fm.lvImport.Items)
+        EXPECT_FALSE(row.CellsMade()) << row.Data->Payee().toStdString();
+
+    // Rows that were shown keep their cells through a sort.
+    fm.Cells(fm.lvImport.Items[2]);
+    TParsedTransaction *shown = fm.lvImport.Items[2].Data;
+    fm.lvImportColumnClick(vcName);
+    for (const TListRow &row : fm.lvImport.Items)
+        EXPECT_EQ(row.CellsMade(), row.Data == shown) << row.Data->Payee().toStdString();
+}
+
+// The order of a text column is that of the collated full-row cell texts, stable
+// and stepping ascending then descending, whether or not some rows were shown.
+TEST_F(ReviewTest, SortingByTextFollowsTheCollatedCellTexts)
+{
+    TfmMain &fm = Form();
+    struct TCase
+    {
+        const char *payee;
+        const char *memo;
+        const char *account;
+    };
+    const TCase cases[] = {
+        {"\u00e9clair", "b", "10"}, {"Eclair", "a", "9"}, {"zebra", "", "10"},
+        {"eclair", "b", "2"},       {"", "B", "9"},       {"apple", "a", "10"},
+        {"Zebra", "\u00e4", "1"},   {"10 Main", "", "2"}, {"9 Main", "c", "9"},
+        {"apple", "A", "10"},
+    };
+    for (const TCase &c : cases) {
+        TParsedTransaction *T = AddTransaction(fm, Account(QString::fromUtf8(c.account), atBank),
+                                               QString::fromUtf8(c.payee), -1, Day(2024, 5, 1));
+        T->SetMemo(QString::fromUtf8(c.memo));
+    }
+    fm.UpdateTransactionsView();
+    // Some rows shown already: their made cells and the others' single texts
+    // must sort alike.
+    fm.Cells(fm.lvImport.Items[1]);
+    fm.Cells(fm.lvImport.Items[6]);
+
+    QCollator collator(LocaleInfo::UserLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int column : {vcName, vcMemo, vcAccountNum}) {
+        fm.lvImportColumnClick(vcRow);
+        if (fm.lvImport.Columns[vcRow].SortDirection != TSortDirection::Ascending)
+            fm.lvImportColumnClick(vcRow);
+        // The reference sorts copies of the rows by their full cell lists.
+        std::vector<TListRow> expected = fm.lvImport.Items;
+        const auto text = [&](const TListRow &row) { return fm.Cells(row).value(column); };
+        std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+            return collator.compare(text(a), text(b)) < 0;
+        });
+        const auto same = [&](const std::vector<TListRow> &want) {
+            return std::equal(want.begin(), want.end(), fm.lvImport.Items.begin(), fm.lvImport.Items.end(),
+                              [](const TListRow &a, const TListRow &b) { return a.Data == b.Data; });
+        };
+        fm.lvImportColumnClick(column);
+        EXPECT_TRUE(same(expected)) << "ascending, column " << column;
+        std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+            return collator.compare(text(a), text(b)) > 0;
+        });
+        fm.lvImportColumnClick(column);
+        EXPECT_TRUE(same(expected)) << "descending, column " << column;
+    }
+}
+
 TEST_F(ReviewTest, CompareGivesTheSignedDirection)
 {
     TfmMain &fm = Loaded();
@@ -117,6 +193,24 @@ TEST_F(ReviewTest, ChangeSignSwapsDepositAndWithdrawalOfEveryRowAndBackAgain)
     fm.btChangeAmountSignClick();
     EXPECT_EQ(deposit->AmountIn(), 10);
     EXPECT_EQ(part->SplitAmount(), -8);
+}
+
+// Changing signs drops the texts of the rows it changed, so that they show the
+// new amounts, and leaves the mapped payees as they are.
+TEST_F(ReviewTest, ChangeSignShowsTheNewAmountsOfShownRows)
+{
+    TfmMain &fm = Loaded();
+    fm.PayeeMapping = QStringList{QStringLiteral("delta=Delta Air")};
+    fm.PayeeMappingExit();
+    EXPECT_EQ(Column(fm, vcAmount), (QStringList{"5.00", "-3.00", "5.00", "1.00"}));
+    EXPECT_EQ(Column(fm, vcWithdrawal), (QStringList{"", "3.00", "", ""}));
+
+    fm.btChangeAmountSignClick();
+    EXPECT_EQ(Column(fm, vcAmount), (QStringList{"-5.00", "3.00", "-5.00", "-1.00"}));
+    EXPECT_EQ(Column(fm, vcWithdrawal), (QStringList{"5.00", "", "5.00", "1.00"}));
+    EXPECT_EQ(Column(fm, vcName), (QStringList{"Delta Air", "Alpha", "charlie", "bravo"}));
+    fm.lvImportColumnClick(vcAmount);
+    EXPECT_EQ(Payees(fm), (QStringList{"delta", "charlie", "bravo", "Alpha"}));
 }
 
 TEST_F(ReviewTest, SelectAllSetsEveryCheckMarkAndAClearedGridConvertsNothing)

@@ -171,6 +171,40 @@ TEST_F(ViewTest, SplitColumns)
     EXPECT_EQ(row.at(vcSplitCategory6), "");
 }
 
+// A single cell is the same text as that column of the full row, whichever
+// pattern set was current before.
+TEST_F(ViewTest, OneCellIsTheTextOfItsColumnInTheRow)
+{
+    auto *account = new TParsedAccount(QStringLiteral("f.qif"));
+    account->AccountID = QStringLiteral("555");
+    account->Currency = QStringLiteral("EUR");
+    auto *t = new TParsedTransaction(account);
+    t->SetRow(12);
+    t->SetDate(EncodeDate(2024, 11, 30) + EncodeTime(9, 5));
+    t->SetAmount(-1234.565);
+    t->SetPayee(QStringLiteral("Caf\u00e9 du Nord"));
+    t->SetMemo(QStringLiteral("table 4"));
+    t->SetBalance(99.5);
+    auto *part = new TParsedTransaction(account);
+    part->SetRawCategory(QStringLiteral("Dining"));
+    part->SetSplitAmount(-1234.565);
+    t->AddSplitTransaction(part);
+
+    for (bool output : {false, true}) {
+        const QStringList row = TParsedTransactionView::Row(t, output);
+        ASSERT_EQ(row.size(), vcColumnCount);
+        for (int n = 0; n < vcColumnCount; ++n) {
+            TParsedTransactionView::SetFormats(!output);
+            EXPECT_EQ(TParsedTransactionView::Cell(t, n, output), row.at(n))
+                << "column " << n << " output " << output;
+        }
+    }
+    EXPECT_EQ(TParsedTransactionView::Cell(t, vcAmount, false), "-1,234.57");
+    EXPECT_EQ(TParsedTransactionView::Cell(t, vcAmount, true), "-1234.57");
+    EXPECT_EQ(TParsedTransactionView::Cell(t, vcColumnCount, false), "");
+    EXPECT_EQ(TParsedTransactionView::Cell(nullptr, vcName, false), "");
+}
+
 TEST_F(ViewTest, OutputPatternsAndTheLocale)
 {
     TParsedTransaction t;

@@ -519,6 +519,12 @@ QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
     }
 }
 
+QString TParsedTransactionView::Cell(const TParsedTransaction *T, int N, bool output)
+{
+    SetFormats(output);
+    return ColumnValue(T, N);
+}
+
 QStringList TParsedTransactionView::Row(const TParsedTransaction *T, bool output)
 {
     QStringList row;

@@ -63,6 +63,9 @@ public:
     // The cell text of column N (a TViewColumn) for T; empty for a position that
     // is no column.
     static QString ColumnValue(const TParsedTransaction *T, int N);
+    // The cell text of column N for T in the output (true) or view patterns: the
+    // same text as that column of Row, without formatting the other columns.
+    static QString Cell(const TParsedTransaction *T, int N, bool output);
     // The cell texts of every column for T, in the output (true) or view patterns.
     static QStringList Row(const TParsedTransaction *T, bool output);
     // The same into existingRow, which is emptied first.
