@@ -141,6 +141,8 @@ int ParseStringsAs(TInputFormat format, const EncodedLines &lines, const QString
                    const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                    const QString &aCurrency, TReadNotes *Notes)
 {
+    if (format == TInputFormat::Unknown)
+        format = ReaderOfName(filename);
     return ParseAs(format, lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
                    ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, Notes);
 }

@@ -46,7 +46,8 @@ int ParseStringsByExtension(const EncodedLines &lines, const QString &filename,
                             const TImportResetCallback &ResetCallback, const QString &aDateFormat,
                             const QString &aCurrency);
 
-// Hands the lines to the reader of format; 0 for Unknown. Notes, when given,
+// Hands the lines to the reader of format; for Unknown, to the reader
+// ParseStringsByExtension picks by the name (or none: 0). Notes, when given,
 // counts what the reader had to guess.
 int ParseStringsAs(TInputFormat format, const EncodedLines &lines, const QString &filename,
                    const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,

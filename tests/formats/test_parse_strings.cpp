@@ -107,6 +107,17 @@ TEST_F(ParseStringsTest, FormatOfAFileNamedOtherwiseComesFromItsFirstLines)
     for (const Case &c : cases)
         EXPECT_EQ(InputFormatOfContent(c.head), c.format) << c.name;
 
+    // A format nobody recognised leaves the choice to the name, as before recognition existed.
+    const EncodedLines ofx(QStringList{QStringLiteral("x <OFX><STMTRS><STMTTRN><TRNAMT>1</STMTRS>")});
+    int reported = 0;
+    EXPECT_EQ(ParseStringsAs(
+                  TInputFormat::Unknown, ofx, QStringLiteral("statement"), [](int, int) { return true; },
+                  [&reported](TParsedTransaction *) { ++reported; }, nullptr, nullptr, nullptr, QString(),
+                  QString()),
+              1);
+    EXPECT_EQ(reported, 1);
+    TAccountRegistry::DestroyAll();
+
     // A name of the family decides without a look inside; any other name does not.
     EXPECT_EQ(InputFormatOfName(QStringLiteral("a.QMTF")), TInputFormat::QIF);
     EXPECT_EQ(InputFormatOfName(QStringLiteral("a.qbo")), TInputFormat::OFX);
