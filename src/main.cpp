@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/gui/MainWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,9 +64,8 @@ __attribute__((section(".preinit_array"), used)) static void (*const kUseLargePa
 
 int main(int argc, char *argv[])
 {
-
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    return RunVantorel(argc, argv, arguments);
+    return RunVantorel(argc, argv, arguments, RunMainWindow);
 }

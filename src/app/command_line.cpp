@@ -160,6 +160,7 @@ QString CommandLineUsage()
     return QStringLiteral(
                "Usage: vantorel [options] [profile] input... output.ofx\n"
                "       vantorel --list [options] input...\n"
+               "       vantorel [--load] [input...]      (the window)\n"
                "Converts QIF and OFX-family files (.qif, .ofx, .qfx, .qbo) into one OFX 1.02 file.\n"
                "The output settings are those stored by the window; the options below change\n"
                "them for this run only and store nothing.\n"
@@ -180,6 +181,7 @@ QString CommandLineUsage()
                "check\n"
                "  --no-payee-memo-duplicate  leave the memo empty when the file has none\n"
                "  --list                     print the transactions of the inputs instead of converting\n"
+               "  --load                     open the window with the inputs loaded\n"
                "  --help                     show this text\n"
                "  --version                  show the version\n"
                "\n"
@@ -234,6 +236,8 @@ TCommandLineOptions ParseCommandLineOptions(const QStringList &arguments)
             result.Version = true;
         else if (name == u"list")
             result.CommandLine.ListOnly = true;
+        else if (name == u"load")
+            result.CommandLine.LoadInputs = true;
         else if (name == u"deterministic-reference")
             o.DeterministicReference = true;
         else if (name == u"no-payee-memo-duplicate")
@@ -243,10 +247,21 @@ TCommandLineOptions ParseCommandLineOptions(const QStringList &arguments)
             return result;
         }
     }
+    if (result.CommandLine.ListOnly && result.CommandLine.LoadInputs)
+        result.Error = QStringLiteral("--list and --load cannot be used together");
     return result;
 }
 
-int RunVantorel(int &argc, char **argv, const QStringList &arguments)
+bool DisplayAvailable()
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
+int RunVantorel(int &argc, char **argv, const QStringList &arguments, const TWindowStart &window)
 {
     bool setupMode = false;
     if (arguments.size() == 2 && arguments[0] == u"setup") {
@@ -289,7 +304,9 @@ int RunVantorel(int &argc, char **argv, const QStringList &arguments)
         Print(stderr, QStringLiteral("vantorel: --list needs at least one input\n"));
         return kExitUsage;
     }
-    Print(stderr, QStringLiteral("vantorel: the window is not built yet; convert from the command line:\n"
+    if (window && DisplayAvailable())
+        return window(argc, argv);
+    Print(stderr, QStringLiteral("vantorel: no display was found for the window; convert from the command line:\n"
                                  "  vantorel [options] [profile] input... output.ofx\n"
                                  "Try \"vantorel --help\".\n"));
     return kExitUsage;

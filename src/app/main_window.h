@@ -86,6 +86,9 @@ struct TCommandLine
     bool SetupMode = false;
     // Print the transactions of the inputs instead of converting them.
     bool ListOnly = false;
+    // In a start with a window: load the inputs at once (as when opened from the
+    // desktop), instead of only putting the last one into the file-name box.
+    bool LoadInputs = false;
     TOutputOverrides Overrides;
 };
 
@@ -152,6 +155,10 @@ public:
     void ChangeDateFormat();
     // Browse: the open dialog, then every chosen file.
     void btReadFileClick();
+    // Clears the workbench and loads the files in order, as Browse does after its
+    // dialog. Returns the files that were not loaded: missing, of a kind no reader
+    // takes, or unreadable.
+    QStringList LoadFiles(const QStringList &files);
     void edFileNameEnter();
     void edFileNameExit();
     void edFileNameKeyPressEnter();
@@ -187,7 +194,8 @@ public:
     void PayeeMappingExit();
 
     // --- saving (main_window_saving.cpp) ---
-    void btSaveClick();
+    // True when the file was written.
+    bool btSaveClick();
     bool SaveOFXFile(const QString &aFileName);
     void PrepareOFXAccountType(TOFXParser::TOFXText &OFXText, const TAccountTypeSet &ATypes);
     QList<TParsedTransaction *> PrepareTransactionList() const;
@@ -204,6 +212,8 @@ public:
     static void ResetCommandLine();
     static bool isCommandLineQuiet();
     bool LoadFromCommandLine();
+    // The existing inputs named on the command line of a start with a window.
+    QStringList CommandLineInputs;
     const TCommandLineResult &CommandLineResult() const { return FCommandLineResult; }
     // The rows as a table of the grid's columns, one line per row; columns that
     // are empty in every row are left out.

@@ -43,7 +43,9 @@ void TfmMain::ResetCommandLine()
 bool TfmMain::isCommandLineQuiet()
 {
     const TCommandLine &cl = State();
-    if (cl.SetupMode)
+    // Files opened from the desktop are all inputs: the last one being an OFX
+    // file must not make it the output of a conversion that overwrites it.
+    if (cl.SetupMode || cl.LoadInputs)
         return false;
     if (cl.ListOnly)
         return !cl.Arguments.isEmpty();
@@ -103,12 +105,13 @@ bool TfmMain::LoadFromCommandLine()
         }
         last = args.size();
     }
-    if (!cl.ListOnly && first < last && IsOFXName(args[last - 1])) {
+    if (!cl.ListOnly && !cl.LoadInputs && first < last && IsOFXName(args[last - 1])) {
         output = args[last - 1];
         --last;
     }
 
     QStringList inputs;
+    CommandLineInputs.clear();
     for (qsizetype i = first; i <= last; ++i) {
         const QString &name = args[i - 1];
         if (QFileInfo(name).isFile()) {
@@ -119,6 +122,8 @@ bool TfmMain::LoadFromCommandLine()
         }
     }
 
+    if (!isCommandLineQuiet())
+        CommandLineInputs = inputs;
     if (output.isEmpty() && !cl.ListOnly) {
         // Only a profile and one ".ofx" argument: that argument is an input.
         if (isCommandLineQuiet())

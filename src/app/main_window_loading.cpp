@@ -244,16 +244,24 @@ void TfmMain::btReadFileClick()
     if (files.isEmpty())
         return;
 
+    LoadFiles(files);
+}
+
+QStringList TfmMain::LoadFiles(const QStringList &files)
+{
     ClearListView();
     meFileSource.clear();
     ApplyChosenDateOrder();
+    QStringList skipped;
     for (const QString &file : files) {
         edFileName = file;
         OpenDialog1.InitialDir = FolderOf(file);
         edFileNameEnter();
-        LoadFileIfSupported(file);
+        if (!LoadFileIfSupported(file))
+            skipped << file;
         FUI.ProcessEvents();
     }
+    return skipped;
 }
 
 void TfmMain::edFileNameEnter()

@@ -189,12 +189,12 @@ void TfmMain::HandSettingsToWriter()
     TOFXParser::MakeSplitTransactionsSeparate(true);
 }
 
-void TfmMain::btSaveClick()
+bool TfmMain::btSaveClick()
 {
     if (!AnyChecked(lvImport)) {
         // Nothing is written and no dialog opens: an existing file stays as it is.
         FUI.ShowMessage(NothingCheckedText);
-        return;
+        return false;
     }
 
     if (SaveDialog1.InitialDir.isEmpty() && !FileNameShowsPlaceholder()) {
@@ -209,13 +209,16 @@ void TfmMain::btSaveClick()
 
     const QString chosen = FUI.ExecuteSaveDialog(SaveDialog1);
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString fileName = ForceOFXExtension(chosen);
     SaveDialog1.FileName = fileName;
 
     HandSettingsToWriter();
-    if (SaveOFXFile(fileName) && ckOpenAfterSave)
+    if (!SaveOFXFile(fileName))
+        return false;
+    if (ckOpenAfterSave)
         FUI.OpenDocument(fileName);
+    return true;
 }
 
 bool TfmMain::SaveOFXFile(const QString &aFileName)

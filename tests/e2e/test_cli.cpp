@@ -146,11 +146,11 @@ TEST_F(CliTest, SeveralInputsOfBothFamiliesMakeOneFile)
     EXPECT_EQ(OfxdumpTransactions(out), 4);
 }
 
-TEST_F(CliTest, AnOutputThatIsNoOFXFileMeansTheWindow)
+TEST_F(CliTest, AnOutputThatIsNoOFXFileMeansTheWindowWhichNeedsADisplay)
 {
     const RunResult r = Vantorel({Data("app_ccard.qif"), Work(QStringLiteral("out.qfx"))});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("window is not built yet")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no display was found")));
     EXPECT_TRUE(QDir(Work(QString())).entryList(QDir::Files).isEmpty());
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+// The notice shown once, at the first start on a machine: what to set before the
+// first conversion. Its links open in the browser; "Open guide" opens the help
+// page.
+class TConverterFirstNotice : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // owner: the main window it is centred on and sized after (may be null).
+    TConverterFirstNotice(QWidget *owner, const QString &caption, const QString &helpURL);
+    // The notice's text as rich text.
+    static QString NoticeText();
+    // Shows the notice modally.
+    static void Show(QWidget *owner, const QString &caption, const QString &helpURL);
+};

@@ -1,0 +1,1296 @@
+// The main window's widgets, and how they hand their events to the workbench.
+
+#include "app/gui/MainWindow.h"
+
+#include "app/gui/CurrencyBox.h"
+#include "app/gui/FirstNotice.h"
+#include "app/gui/TransactionModel.h"
+#include "app/settings/settings_helper.h"
+#include "app/view/ParsedTransactionView.h"
+#include "model/ParsedTransaction.h"
+#include "platform/AppIdentity.h"
+#include "Version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Rows measured when the columns are fitted to their texts: enough to see the
+// usual width of a column, few enough for a million rows.
+constexpr int kFitRows = 200;
+
+// The help page of the program's web site; empty when this build knows no site.
+QString HelpPageURL()
+{
+    const QString home = QStringLiteral(VANTOREL_HOME_URL);
+    if (home.isEmpty())
+        return QString();
+    return home.endsWith(u'/') ? home + QStringLiteral("vantorel/help")
+                               : home + QStringLiteral("/vantorel/help");
+}
+
+template <typename W> W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel *Label(const QString &text, const char *name, QWidget *buddy = nullptr)
+{
+    auto *label = Named(new QLabel(text), name);
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+// The caption of a label with its colon ("Bank ID" -> "Bank ID:").
+QString WithColon(const QString &text)
+{
+    return text.endsWith(u':') ? text : text + u':';
+}
+
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
+} // namespace
+
+TMainWindow::TMainWindow(QWidget *parent) : QMainWindow(parent), FForm(*this)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setAcceptDrops(true);
+    FModel = new TTransactionModel(FForm, this);
+    BuildWidgets();
+    BuildMenus();
+    ConnectControls();
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TMainWindow::FocusChanged);
+}
+
+TMainWindow::~TMainWindow()
+{
+    // The widgets go before the workbench they draw, and no signal of the
+    // application reaches the half-destroyed window.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    delete takeCentralWidget();
+    delete FModel;
+    FModel = nullptr;
+    FForm.FormDestroy();
+}
+
+// ---------------------------------------------------------------------------
+// Widgets
+
+void TMainWindow::BuildWidgets()
+{
+    auto *central = Named(new QWidget, "paClient");
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->addWidget(BuildTopBar());
+    auto *body = new QHBoxLayout;
+    body->addWidget(BuildInputPanel());
+    body->addWidget(BuildPages(), 1);
+    body->addWidget(BuildOutputPanel());
+    layout->addLayout(body, 1);
+    setCentralWidget(central);
+
+    FStatusText = Named(new QLabel, "laStatus");
+    FStatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FReportButton = Named(new QToolButton, "btReport");
+    FReportButton->setText(tr("Show what to check..."));
+    FReportButton->setAutoRaise(true);
+    FReportButton->hide();
+    FOpenFolderButton = Named(new QToolButton, "btOpenFolder");
+    FOpenFolderButton->setText(tr("Open folder"));
+    FOpenFolderButton->setAutoRaise(true);
+    FOpenFolderButton->hide();
+    FProgressText = Named(new QLabel, "laProgress");
+    statusBar()->addWidget(FStatusText, 1);
+    statusBar()->addWidget(FReportButton);
+    statusBar()->addWidget(FOpenFolderButton);
+    statusBar()->addPermanentWidget(FProgressText);
+}
+
+QWidget *TMainWindow::BuildTopBar()
+{
+    auto *bar = Named(new QWidget, "paTop");
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    edFileName = Named(new QLineEdit, "edFileName");
+    edFileName->setClearButtonEnabled(true);
+    // A file dropped on the box is loaded like one dropped on the window.
+    edFileName->setAcceptDrops(false);
+    btReadFile = Named(new QPushButton(tr("Browse")), "btReadFile");
+    btPasteFromClipboard = Named(new QPushButton(tr("Paste")), "btPasteFromClipboard");
+    // It has no action: a button that does nothing is not shown.
+    btPasteFromClipboard->hide();
+    layout->addWidget(edFileName, 1);
+    layout->addWidget(btReadFile);
+    layout->addWidget(btPasteFromClipboard);
+    return bar;
+}
+
+QWidget *TMainWindow::BuildInputPanel()
+{
+    auto *panel = Named(new QWidget, "paInput");
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *dates = Named(new QGroupBox(tr("Dates:")), "gbDates");
+    gbDates = dates;
+    cbInputDateFormat = Named(new QComboBox, "cbInputDateFormat");
+    cbInputDateFormat->addItems(TfmMain::InputDateFormatItems());
+    laInputDateFormat = Label(tr("Order:"), "laCSVDateFormat", cbInputDateFormat);
+    edYear = Named(new QSpinBox, "edYear");
+    edYear->setKeyboardTracking(false);
+    edYear->setFocusPolicy(Qt::StrongFocus);
+    laYear = Label(tr("Set year if missing:"), "laYear", edYear);
+    auto *datesLayout = new QVBoxLayout(dates);
+    datesLayout->addWidget(laInputDateFormat);
+    datesLayout->addWidget(cbInputDateFormat);
+    datesLayout->addWidget(laYear);
+    datesLayout->addWidget(edYear);
+
+    auto *review = Named(new QGroupBox, "gbReview");
+    btChangeAmountSign = Named(new QPushButton(tr("Change + / -")), "btChangeAmountSign");
+    ckSelectAll = Named(new QCheckBox(tr("Select &All")), "ckSelectAll");
+    auto *reviewLayout = new QVBoxLayout(review);
+    reviewLayout->addWidget(btChangeAmountSign);
+    reviewLayout->addWidget(ckSelectAll);
+
+    layout->addWidget(dates);
+    layout->addWidget(review);
+    layout->addStretch(1);
+    panel->setMaximumWidth(panel->sizeHint().width() + 40);
+    return panel;
+}
+
+QWidget *TMainWindow::BuildPages()
+{
+    pcPages = Named(new QTabWidget, "pcPages");
+
+    tsTransactions = Named(new QWidget, "tsTransactions");
+    lvImport = Named(new QTableView, "lvImport");
+    lvImport->setModel(FModel);
+    lvImport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvImport->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvImport->setShowGrid(true);
+    lvImport->setWordWrap(false);
+    lvImport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvImport->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lvImport->verticalHeader()->hide();
+    // Rows of one height: the view never measures a million of them.
+    lvImport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lvImport->verticalHeader()->setDefaultSectionSize(lvImport->fontMetrics().height() + 6);
+    QHeaderView *header = lvImport->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setResizeContentsPrecision(kFitRows);
+    header->setSectionsMovable(false);
+    lvImport->installEventFilter(this);
+    lvImport->viewport()->installEventFilter(this);
+    btSave = Named(new QPushButton(tr("Convert")), "btSave");
+    btSave->setDefault(true);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btSave);
+    auto *transactions = new QVBoxLayout(tsTransactions);
+    transactions->setContentsMargins(4, 4, 4, 4);
+    transactions->addWidget(lvImport, 1);
+    transactions->addLayout(bottom);
+    pcPages->addTab(tsTransactions, tr("Transactions"));
+
+    tsSource = Named(new QWidget, "tsSource");
+    pcSource = Named(new QTabWidget, "pcSource");
+    sgTableView = Named(new QTableWidget, "sgTableView");
+    meFileSource = Named(new QPlainTextEdit, "meFileSource");
+    meFileSource->setReadOnly(true);
+    meFileSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+    meFileSource->setAcceptDrops(false);
+    meFileSource->viewport()->installEventFilter(this);
+    pcSource->addTab(sgTableView, tr("Table View"));
+    pcSource->addTab(meFileSource, tr("Raw View"));
+    auto *source = new QVBoxLayout(tsSource);
+    source->setContentsMargins(4, 4, 4, 4);
+    source->addWidget(pcSource);
+    pcPages->addTab(tsSource, tr("Source"));
+
+    tsLog = Named(new QWidget, "tsLog");
+    meLog = Named(new QPlainTextEdit, "meLog");
+    meLog->setReadOnly(true);
+    edLogSearch = Named(new QLineEdit, "edLogSearch");
+    auto *log = new QVBoxLayout(tsLog);
+    log->addWidget(edLogSearch);
+    log->addWidget(meLog, 1);
+    pcPages->addTab(tsLog, tr("Log"));
+    pcPages->setTabVisible(pcPages->indexOf(tsLog), false);
+
+    tsPayeeMapping = Named(new QWidget, "tsPayeeMapping");
+    PayeeMapping = Named(new QTableWidget(0, 2), "PayeeMapping");
+    PayeeMapping->setHorizontalHeaderLabels({tr("Original"), tr("New value")});
+    PayeeMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    PayeeMapping->verticalHeader()->hide();
+    PayeeMapping->setSelectionBehavior(QAbstractItemView::SelectRows);
+    PayeeMapping->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    PayeeMapping->installEventFilter(this);
+    laPayeeMappingNote = Named(
+        new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
+        "laPayeeMappingNote");
+    laPayeeMappingNote->setWordWrap(true);
+    btDeletePayeeRule = Named(new QPushButton(tr("Delete Rule")), "btDeletePayeeRule");
+    auto *noteBar = new QHBoxLayout;
+    noteBar->addWidget(laPayeeMappingNote, 1);
+    noteBar->addWidget(btDeletePayeeRule);
+    auto *payees = new QVBoxLayout(tsPayeeMapping);
+    payees->setContentsMargins(4, 4, 4, 4);
+    payees->addWidget(PayeeMapping, 1);
+    payees->addLayout(noteBar);
+    pcPages->addTab(tsPayeeMapping, tr("Payee Mapping"));
+    return pcPages;
+}
+
+QWidget *TMainWindow::BuildOutputPanel()
+{
+    auto *panel = Named(new QWidget, "paOutput");
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *settings = Named(new QWidget, "paOutputSettings");
+    auto *settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *target = Named(new QGroupBox, "paTarget");
+    paTarget = target;
+    cbTarget = Named(new QComboBox, "cbTarget");
+    laTarget1 = Label(tr("Target:"), "laTarget1", cbTarget);
+    auto *targetLayout = new QVBoxLayout(target);
+    targetLayout->addWidget(laTarget1);
+    targetLayout->addWidget(cbTarget);
+    settingsLayout->addWidget(target);
+
+    auto *ofx = Named(new QGroupBox(QStringLiteral("OFX")), "paOutputOFX");
+    paOutputOFX = ofx;
+    cbOFXAccountType = Named(new QComboBox, "cbOFXAccountType");
+    cbOFXAccountType->setEditable(true);
+    cbOFXAccountType->addItems(TfmMain::AccountTypeItems());
+    edOFXAccountNumber = Named(new QLineEdit, "edOFXAccountNumber");
+    edOFXBankID = Named(new QLineEdit, "edOFXBankID");
+    cbBranchID = Named(new QLineEdit, "cbBranchID");
+    edOFXBalance = Named(new QDoubleSpinBox, "edOFXBalance");
+    edOFXBalance->setRange(-1e12, 1e12);
+    edOFXBalance->setDecimals(2);
+    edOFXBalance->setGroupSeparatorShown(true);
+    edOFXBalance->setFocusPolicy(Qt::StrongFocus);
+    edOFXCurrency = Named(new TCurrencyBox, "edOFXCurrency");
+    edOFXCurrency->SetCodes(TfmMain::CurrencyItems());
+    cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
+    cbOFXEncoding->addItems(TfmMain::EncodingItems());
+    laOFXDefaultAccountType = Label(tr("Account Type:"), "laOFXDefaultAccountType", cbOFXAccountType);
+    laDefaultAccountNumber = Label(tr("Account #:"), "laDefaultAccountNumber", edOFXAccountNumber);
+    laOFXBankID = Label(tr("Bank ID:"), "laOFXBankID", edOFXBankID);
+    laOFXBranchID = Label(tr("Branch ID:"), "laOFXBranchID", cbBranchID);
+    laBalance = Label(tr("End balance:"), "laBalance", edOFXBalance);
+    laOFXDefaultCurrency = Label(tr("Currency:"), "laOFXDefaultCurrency", edOFXCurrency);
+    laOFXEncoding = Label(tr("Encoding:"), "laOFXEncoding", cbOFXEncoding);
+    ckPayeeMemoDuplicate =
+        Named(new QCheckBox(tr("Duplicate Payee as Memo when missing")), "ckPayeeMemoDuplicate");
+    ckDeterministicReference = Named(new QCheckBox(tr("Generate the reference from date, amount, payee, check")),
+                                     "ckDeterministicReference");
+    auto *form = new QFormLayout(ofx);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->addRow(laOFXDefaultAccountType, cbOFXAccountType);
+    form->addRow(laDefaultAccountNumber, edOFXAccountNumber);
+    form->addRow(laOFXBankID, edOFXBankID);
+    form->addRow(laOFXBranchID, cbBranchID);
+    form->addRow(laBalance, edOFXBalance);
+    form->addRow(laOFXDefaultCurrency, edOFXCurrency);
+    form->addRow(laOFXEncoding, cbOFXEncoding);
+    form->addRow(ckPayeeMemoDuplicate);
+    form->addRow(ckDeterministicReference);
+    settingsLayout->addWidget(ofx);
+
+    auto *extras = Named(new QGroupBox, "paExtras");
+    ckOpenAfterSave = Named(new QCheckBox(tr("Open After Save")), "ckOpenAfterSave");
+    auto *extrasLayout = new QVBoxLayout(extras);
+    extrasLayout->addWidget(ckOpenAfterSave);
+    settingsLayout->addWidget(extras);
+    settingsLayout->addStretch(1);
+
+    auto *scroll = Named(new QScrollArea, "sbOutput");
+    scroll->setWidget(settings);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(settings->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    FOutputScroll = scroll;
+    layout->addWidget(scroll, 1);
+
+    auto *hint = Named(new QFrame, "paHint");
+    hint->setFrameShape(QFrame::StyledPanel);
+    laHelpHint = Named(new QLabel, "laHelpHint");
+    laHelpHint->setWordWrap(true);
+    laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    laHelpHint->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5);
+    btHint = Named(new QPushButton(tr("Help")), "btHint");
+    btHint->hide();
+    auto *hintLayout = new QVBoxLayout(hint);
+    hintLayout->addWidget(laHelpHint, 1);
+    hintLayout->addWidget(btHint, 0, Qt::AlignRight);
+    layout->addWidget(hint);
+    panel->setMaximumWidth(scroll->minimumWidth() + 60);
+    return panel;
+}
+
+void TMainWindow::BuildMenus()
+{
+    QMenu *file = Named(menuBar()->addMenu(tr("&File")), "miFile");
+    QAction *load = file->addAction(tr("&Load..."), this, &TMainWindow::OnBrowse);
+    load->setObjectName(QStringLiteral("miLoad"));
+    load->setShortcut(QKeySequence::Open);
+    QAction *save = file->addAction(tr("&Save..."), this, &TMainWindow::OnConvert);
+    save->setObjectName(QStringLiteral("miSave"));
+    save->setShortcut(QKeySequence::Save);
+    QAction *folder = file->addAction(tr("Open &Mapping Folder"), this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(FForm.ProfilesFolder));
+    });
+    folder->setObjectName(QStringLiteral("miOpenMappingFolder"));
+    file->addSeparator();
+    QAction *exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("miExit"));
+    exit->setShortcut(QKeySequence::Quit);
+
+    QMenu *edit = Named(menuBar()->addMenu(tr("&Edit")), "miEdit");
+    QAction *sign = edit->addAction(tr("Change + / -"), this, &TMainWindow::OnChangeAmountSign);
+    sign->setObjectName(QStringLiteral("miChangeAmountSign"));
+    QAction *toggle = edit->addAction(tr("Check or Uncheck Selected Rows"), this,
+                                      &TMainWindow::ToggleSelectedChecks);
+    toggle->setObjectName(QStringLiteral("miToggleChecks"));
+    toggle->setShortcut(Qt::Key_Space);
+    // Space belongs to the grid alone: in a text box it is a space.
+    toggle->setShortcutContext(Qt::WidgetShortcut);
+    lvImport->addAction(toggle);
+    QAction *report = edit->addAction(tr("What to Check..."), this, &TMainWindow::ShowReport);
+    report->setObjectName(QStringLiteral("miReport"));
+
+    FLanguageMenu = Named(menuBar()->addMenu(tr("&Language")), "miLanguage");
+    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TMainWindow::RebuildLanguageMenu);
+    RebuildLanguageMenu();
+
+    QMenu *help = Named(menuBar()->addMenu(tr("&Help")), "miHelp");
+    help->addAction(tr("Online Help"), this, &TMainWindow::OpenHelpPage)
+        ->setObjectName(QStringLiteral("miOnlineHelp"));
+    help->addAction(tr("Check For Updates..."), this, [this] { NotAvailable(tr("Checking for updates")); })
+        ->setObjectName(QStringLiteral("miCheckForUpdates"));
+    help->addSeparator();
+    help->addAction(tr("About"), this, [this] {
+            QMessageBox::about(this, AppIdentity::InternalName(),
+                               QStringLiteral("<b>%1</b><br>%2 %3<br>%4")
+                                   .arg(AppIdentity::InternalName(), tr("Version"), AppIdentity::VersionText(),
+                                        tr("Converts QIF and OFX files into OFX 1.02 files.")));
+        })
+        ->setObjectName(QStringLiteral("miAbout"));
+}
+
+void TMainWindow::RebuildLanguageMenu()
+{
+    // Until language files can be read the program speaks its built-in English;
+    // the menu still has the shape it will have.
+    FLanguageMenu->clear();
+    QAction *english = FLanguageMenu->addAction(QStringLiteral("English"));
+    english->setCheckable(true);
+    english->setChecked(true);
+    FLanguageMenu->addSeparator();
+    FLanguageMenu->addAction(tr("Add/Edit translation..."), this, [this] { NotAvailable(tr("Editing translations")); })
+        ->setObjectName(QStringLiteral("miAddEditTranslation"));
+    FLanguageMenu->addAction(tr("Submit selected translation"), this, [this] {
+            NotAvailable(tr("Submitting translations"));
+        })->setObjectName(QStringLiteral("miSubmitTranslation"));
+}
+
+void TMainWindow::NotAvailable(const QString &what)
+{
+    ShowMessage(tr("%1 is not available in this version of the program.").arg(what));
+}
+
+void TMainWindow::OpenHelpPage()
+{
+    const QString url = HelpPageURL();
+    if (url.isEmpty() || !QDesktopServices::openUrl(QUrl(url)))
+        NotAvailable(tr("The online help"));
+}
+
+// ---------------------------------------------------------------------------
+// Events of the controls
+
+void TMainWindow::ConnectControls()
+{
+    connect(btReadFile, &QPushButton::clicked, this, &TMainWindow::OnBrowse);
+    connect(edFileName, &QLineEdit::returnPressed, this, &TMainWindow::OnFileNameEnter);
+    connect(edFileName, &QLineEdit::textEdited, this, [this](const QString &text) { FForm.edFileName = text; });
+    connect(btSave, &QPushButton::clicked, this, &TMainWindow::OnConvert);
+    connect(lvImport->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainWindow::OnColumnClicked);
+    connect(lvImport, &QTableView::doubleClicked, this, &TMainWindow::OnRowDoubleClicked);
+    connect(ckSelectAll, &QCheckBox::clicked, this, &TMainWindow::OnSelectAll);
+    connect(btChangeAmountSign, &QPushButton::clicked, this, &TMainWindow::OnChangeAmountSign);
+    connect(edYear, &QSpinBox::valueChanged, this, &TMainWindow::OnYearChanged);
+    connect(cbInputDateFormat, &QComboBox::activated, this, &TMainWindow::OnDateFormatChanged);
+    connect(pcPages, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcPages->currentWidget() == tsSource && pcSource->currentWidget() == meFileSource)
+            ShowRawView();
+    });
+    connect(pcSource, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcSource->currentWidget() == meFileSource)
+            ShowRawView();
+    });
+    connect(edLogSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // The first occurrence, in the exact letter case.
+        const int at = meLog->toPlainText().indexOf(text, 0, Qt::CaseSensitive);
+        if (text.isEmpty() || at < 0)
+            return;
+        QTextCursor cursor(meLog->document());
+        cursor.setPosition(at);
+        cursor.setPosition(at + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
+        meLog->setTextCursor(cursor);
+        meLog->setFocus();
+    });
+
+    connect(PayeeMapping, &QTableWidget::itemChanged, this, [this] { PayeeMappingEdited(); });
+    connect(btDeletePayeeRule, &QPushButton::clicked, this, &TMainWindow::DeletePayeeRules);
+
+    connect(cbTarget, &QComboBox::currentIndexChanged, this, [this](int i) { FForm.cbTargetIndex = i; });
+    connect(cbOFXAccountType, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { FForm.cbOFXAccountType = text; });
+    connect(edOFXAccountNumber, &QLineEdit::textChanged, this,
+            [this](const QString &text) { FForm.edOFXAccountNumber = text; });
+    connect(edOFXBankID, &QLineEdit::textChanged, this, [this](const QString &text) { FForm.edOFXBankID = text; });
+    connect(cbBranchID, &QLineEdit::textChanged, this, [this](const QString &text) { FForm.cbBranchID = text; });
+    connect(edOFXBalance, &QDoubleSpinBox::valueChanged, this, [this](double v) { FForm.edOFXBalance = v; });
+    connect(edOFXCurrency, &QComboBox::currentIndexChanged, this, [this](int i) { FForm.edOFXCurrencyIndex = i; });
+    connect(cbOFXEncoding, &QComboBox::currentIndexChanged, this, [this](int i) { FForm.cbOFXEncodingIndex = i; });
+    connect(ckPayeeMemoDuplicate, &QCheckBox::toggled, this, [this](bool on) { FForm.ckPayeeMemoDuplicate = on; });
+    connect(ckDeterministicReference, &QCheckBox::toggled, this,
+            [this](bool on) { FForm.ckDeterministicReference = on; });
+    connect(ckOpenAfterSave, &QCheckBox::toggled, this, [this](bool on) { FForm.ckOpenAfterSave = on; });
+    connect(btHint, &QPushButton::clicked, this, [this] {
+        if (!FForm.HintButtonURL.isEmpty())
+            QDesktopServices::openUrl(QUrl(FForm.HintButtonURL));
+    });
+    connect(FReportButton, &QToolButton::clicked, this, &TMainWindow::ShowReport);
+    connect(FOpenFolderButton, &QToolButton::clicked, this, [this] {
+        if (!FWrittenFile.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FWrittenFile).absolutePath()));
+    });
+}
+
+void TMainWindow::ShowControls()
+{
+    const QSignalBlocker b1(cbInputDateFormat), b2(edYear), b3(ckSelectAll), b4(cbTarget), b5(cbOFXAccountType),
+        b6(edOFXAccountNumber), b7(edOFXBankID), b8(cbBranchID), b9(edOFXBalance), b10(edOFXCurrency),
+        b11(cbOFXEncoding), b12(ckPayeeMemoDuplicate), b13(ckDeterministicReference), b14(ckOpenAfterSave);
+    setWindowTitle(FForm.Caption);
+    cbInputDateFormat->setCurrentIndex(FForm.cbInputDateFormatIndex);
+    edYear->setRange(FForm.edYearMin, FForm.edYearMax);
+    edYear->setValue(FForm.edYear);
+    ckSelectAll->setChecked(FForm.ckSelectAll);
+    cbTarget->clear();
+    cbTarget->addItems(FForm.cbTargetItems);
+    cbTarget->setMaxVisibleItems(qMax(1, FForm.cbTargetDropDownCount));
+    cbTarget->setCurrentIndex(FForm.cbTargetIndex);
+    cbOFXAccountType->setCurrentText(FForm.cbOFXAccountType);
+    edOFXAccountNumber->setText(FForm.edOFXAccountNumber);
+    edOFXBankID->setText(FForm.edOFXBankID);
+    cbBranchID->setText(FForm.cbBranchID);
+    edOFXBalance->setValue(FForm.edOFXBalance);
+    edOFXCurrency->setCurrentIndex(FForm.edOFXCurrencyIndex);
+    cbOFXEncoding->setCurrentIndex(FForm.cbOFXEncodingIndex);
+    ckPayeeMemoDuplicate->setChecked(FForm.ckPayeeMemoDuplicate);
+    ckDeterministicReference->setChecked(FForm.ckDeterministicReference);
+    ckOpenAfterSave->setChecked(FForm.ckOpenAfterSave);
+    ShowFileName();
+    ShowPayeeMapping();
+    ShowHint();
+}
+
+void TMainWindow::ShowFileName()
+{
+    // The placeholder is the box's grey hint, not a text the user has to delete.
+    edFileName->setPlaceholderText(FForm.PlaceholderText);
+    const QString text = FForm.FileNameShowsPlaceholder() ? QString() : FForm.edFileName;
+    if (edFileName->text() != text)
+        edFileName->setText(text);
+}
+
+void TMainWindow::ShowHint()
+{
+    laHelpHint->setText(FForm.laHelpHint);
+    btHint->setVisible(FForm.btHintVisible);
+}
+
+// ---------------------------------------------------------------------------
+// Start and close
+
+void TMainWindow::Start()
+{
+    FForm.FormCreate();
+    ShowControls();
+    FModel->BeginRowsReset();
+    FModel->EndRowsReset();
+    lvImport->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    FitColumns();
+    RestoreGeometry();
+    FOutputScroll->verticalScrollBar()->setValue(0);
+    pcPages->setCurrentWidget(tsTransactions);
+    pcSource->setCurrentIndex(0);
+    if (TStorage::AppStorage().ReadBoolean(QStringLiteral("Maximized"), false))
+        showMaximized();
+    else
+        show();
+    QTimer::singleShot(0, this, &TMainWindow::OnFirstIdle);
+}
+
+void TMainWindow::RestoreGeometry()
+{
+    TStorage &store = TStorage::AppStorage();
+    const bool stored = store.ValueStored(QStringLiteral("formwidth")) && FForm.FormWidth > 0 &&
+                        FForm.FormHeight > 0;
+    QRect wanted(FForm.FormLeft, FForm.FormTop, FForm.FormWidth, FForm.FormHeight);
+    const QScreen *screen = stored ? QGuiApplication::screenAt(wanted.center()) : nullptr;
+    if (!screen) {
+        // First start, or the screen it was on is gone: centred on the primary screen.
+        screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize size = stored ? wanted.size() : QSize(756, 475);
+        wanted = QRect(QPoint(0, 0), size.boundedTo(area.size()));
+        wanted.moveCenter(area.center());
+    }
+    resize(wanted.size());
+    move(wanted.topLeft());
+}
+
+void TMainWindow::OnFirstIdle()
+{
+    if (!FForm.FirstTime || !RunFirstIdle)
+        return;
+    FForm.FirstTime = false;
+    if (FForm.FirstTimeRun)
+        TConverterFirstNotice::Show(this, FForm.Caption, HelpPageURL());
+    if (TfmMain::CommandLine().LoadInputs && !FForm.CommandLineInputs.isEmpty()) {
+        LoadFiles(FForm.CommandLineInputs);
+        return;
+    }
+    if (FForm.edFileName.isEmpty() || FForm.FileNameShowsPlaceholder())
+        OnBrowse();
+}
+
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    FClosing = true;
+    ApplyPayeeMapping();
+    const QRect r = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    FForm.FormLeft = r.x();
+    FForm.FormTop = r.y();
+    FForm.FormWidth = r.width();
+    FForm.FormHeight = r.height();
+    FForm.Maximized = isMaximized();
+    FForm.FormCloseQuery();
+    event->accept();
+}
+
+void TMainWindow::Translate(int iKey, const QString &value)
+{
+    struct TCaption
+    {
+        int Key;
+        std::function<void(const QString &)> Set;
+    };
+    auto tab = [](QTabWidget *pages, QWidget *page) {
+        return [pages, page](const QString &v) { pages->setTabText(pages->indexOf(page), v); };
+    };
+    auto menu = [this](const char *name) {
+        return [this, name](const QString &v) {
+            if (auto *m = findChild<QMenu *>(QLatin1String(name)))
+                m->setTitle(v);
+            for (QAction *a : findChildren<QAction *>(QLatin1String(name)))
+                a->setText(v);
+        };
+    };
+    const TCaption captions[] = {
+        {10003, [this](const QString &v) { btReadFile->setText(v); }},
+        {10011, [this](const QString &v) { ckSelectAll->setText(v); }},
+        {10015, tab(pcPages, tsTransactions)},
+        {10016, tab(pcPages, tsSource)},
+        {10029, menu("miFile")},
+        {10030, menu("miLoad")},
+        {10031, menu("miSave")},
+        {10032, menu("miExit")},
+        {10033, menu("miEdit")},
+        {10036, menu("miLanguage")},
+        {10037, menu("miAddEditTranslation")},
+        {10038,
+         [this, menu](const QString &v) {
+             menu("miHelp")(v);
+             btHint->setText(v);
+         }},
+        {10039, menu("miAbout")},
+        {10040, menu("miOnlineHelp")},
+        {10046, menu("miCheckForUpdates")},
+        {10048, menu("miSubmitTranslation")},
+        {10070, [this](const QString &v) { laOFXDefaultAccountType->setText(WithColon(v)); }},
+        {10071, [this](const QString &v) { laOFXBankID->setText(WithColon(v)); }},
+        {10084, [this](const QString &v) { ckOpenAfterSave->setText(v); }},
+        {10100, tab(pcSource, sgTableView)},
+        {10101, tab(pcSource, meFileSource)},
+        {10205, [this](const QString &v) { btChangeAmountSign->setText(v); }},
+        {10208, [this](const QString &v) { btPasteFromClipboard->setText(v); }},
+        {10210, [this](const QString &v) { laDefaultAccountNumber->setText(v); }},
+        {10411, tab(pcPages, tsPayeeMapping)},
+        {10412, [this](const QString &v) { laTarget1->setText(v); }},
+        {10420, [this](const QString &v) { laOFXBranchID->setText(v); }},
+        {10422, [this](const QString &v) { static_cast<QGroupBox *>(gbDates)->setTitle(v); }},
+        {10423, [this](const QString &v) { laYear->setText(v); }},
+        {10432, [this](const QString &v) { laBalance->setText(v); }},
+        {10433, [this](const QString &v) { laOFXDefaultCurrency->setText(v); }},
+        {10438, [this](const QString &v) { laOFXEncoding->setText(v); }},
+        {10434, [this](const QString &v) { ckPayeeMemoDuplicate->setText(v); }},
+        {10435, [this](const QString &v) { ckDeterministicReference->setText(v); }},
+        {10436, [this](const QString &v) { btSave->setText(v); }},
+        {10437, menu("miOpenMappingFolder")},
+    };
+    for (const TCaption &c : captions) {
+        if (c.Key == iKey)
+            c.Set(value);
+    }
+    FForm.Translate(iKey, value);
+    ShowFileName();
+}
+
+void TMainWindow::PostTranslate()
+{
+    FForm.PopulateColumnHeader();
+    FModel->ColumnsChanged();
+    lvImport->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    FForm.SetHint(QString(), false);
+    ShowHint();
+}
+
+// ---------------------------------------------------------------------------
+// The workbench's user interface
+
+void TMainWindow::ShowMessage(const QString &text)
+{
+    if (MessageShown) {
+        MessageShown(text);
+        return;
+    }
+    QMessageBox::information(this, AppIdentity::InternalName(), text);
+}
+
+QStringList TMainWindow::QtFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i].trimmed();
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        const QString listed = u'(' + patterns.join(u',') + u')';
+        if (label.endsWith(listed))
+            label = label.chopped(listed.size()).trimmed();
+        for (QString &p : patterns) {
+            // "*.*" means every file, also those without a dot in their name.
+            if (p == u"*.*")
+                p = QStringLiteral("*");
+        }
+        const QString joined = patterns.join(u' ');
+        result << (label.isEmpty() ? joined : label) + QStringLiteral(" (") + joined + u')';
+    }
+    return result;
+}
+
+QStringList TMainWindow::ExecuteOpenDialog(const TFileDialogState &dialog)
+{
+    if (OpenDialogAnswer)
+        return OpenDialogAnswer(dialog);
+    QFileDialog box(this, dialog.Title, dialog.InitialDir);
+    box.setObjectName(QStringLiteral("OpenDialog1"));
+    box.setAcceptMode(QFileDialog::AcceptOpen);
+    box.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    box.setNameFilters(QtFilters(dialog.Filter));
+    if (!dialog.FileName.isEmpty())
+        box.selectFile(dialog.FileName);
+    if (box.exec() != QDialog::Accepted)
+        return QStringList();
+    return box.selectedFiles();
+}
+
+QString TMainWindow::ExecuteSaveDialog(const TFileDialogState &dialog)
+{
+    QString chosen;
+    if (SaveDialogAnswer) {
+        chosen = SaveDialogAnswer(dialog);
+    } else {
+        QFileDialog box(this, dialog.Title, dialog.InitialDir);
+        box.setObjectName(QStringLiteral("SaveDialog1"));
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.setFileMode(QFileDialog::AnyFile);
+        box.setNameFilters(QtFilters(dialog.Filter));
+        // The dialog asks before replacing the file that will really be written.
+        box.setDefaultSuffix(QStringLiteral("ofx"));
+        if (!dialog.FileName.isEmpty())
+            box.selectFile(dialog.FileName);
+        if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+            return QString();
+        chosen = box.selectedFiles().constFirst();
+    }
+    // The workbench forces ".ofx" on the chosen name: when that names another,
+    // existing file, the dialog did not ask about it.
+    const QString written = TfmMain::ForceOFXExtension(chosen);
+    if (!chosen.isEmpty() && written != chosen && QFileInfo::exists(written)) {
+        const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(written);
+        if (MessageShown) {
+            MessageShown(question);
+            return QString();
+        }
+        if (QMessageBox::question(this, AppIdentity::InternalName(), question) != QMessageBox::Yes)
+            return QString();
+    }
+    return chosen;
+}
+
+void TMainWindow::ProcessEvents()
+{
+    // The window repaints, but no click or key starts another action in the
+    // middle of this one; they run when it is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainWindow::OpenDocument(const QString &fileName)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void TMainWindow::ShowProgress(const QString &step, qint64 count)
+{
+    // Every tenth of a second is enough to see it move; more would slow the work.
+    if (FProgressShown.isValid() && FProgressShown.elapsed() < 100)
+        return;
+    FProgressShown.start();
+    FProgressText->setText(tr("%1: %2 transactions").arg(step, QLocale().toString(count)));
+    ProcessEvents();
+}
+
+void TMainWindow::EndProgress()
+{
+    FProgressShown.invalidate();
+    FProgressText->clear();
+}
+
+void TMainWindow::CommandLineNote(const QString &) {}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TMainWindow::OnBrowse()
+{
+    ApplyPayeeMapping();
+    ChangeRows([this] { FForm.btReadFileClick(); }, true);
+    AfterLoading();
+}
+
+void TMainWindow::LoadFiles(const QStringList &files)
+{
+    ApplyPayeeMapping();
+    QStringList skipped;
+    ChangeRows([&] { skipped = FForm.LoadFiles(files); }, true);
+    AfterLoading(skipped);
+}
+
+void TMainWindow::OnFileNameEnter()
+{
+    FForm.edFileName = edFileName->text();
+    ApplyPayeeMapping();
+    ChangeRows([this] { FForm.edFileNameKeyPressEnter(); }, true);
+    AfterLoading();
+}
+
+void TMainWindow::OnDateFormatChanged(int index)
+{
+    ChangeRows([this, index] { FForm.cbInputDateFormatChange(index); }, true);
+    AfterLoading();
+}
+
+void TMainWindow::AfterLoading(const QStringList &skipped)
+{
+    EndProgress();
+    FRawViewStale = true;
+    if (pcPages->currentWidget() == tsSource && pcSource->currentWidget() == meFileSource)
+        ShowRawView();
+    ShowFileName();
+    const QSignalBlocker block(ckSelectAll);
+    ckSelectAll->setChecked(FForm.ckSelectAll);
+    FWrittenFile.clear();
+    UpdateStatus();
+    if (!skipped.isEmpty()) {
+        QStringList names;
+        for (const QString &file : skipped)
+            names << QFileInfo(file).fileName();
+        ShowMessage(tr("Not loaded (missing, unreadable, or not a QIF or OFX file): %1")
+                        .arg(names.join(QStringLiteral(", "))));
+    }
+}
+
+void TMainWindow::ShowRawView()
+{
+    if (!FRawViewStale)
+        return;
+    FRawViewStale = false;
+    TBusyCursor busy;
+    meFileSource->setPlainText(FForm.meFileSource.join(u'\n'));
+}
+
+void TMainWindow::UpdateStatus()
+{
+    FOpenFolderButton->setVisible(!FWrittenFile.isEmpty());
+    if (!FWrittenFile.isEmpty()) {
+        FStatusText->setText(tr("Written: %1").arg(QDir::toNativeSeparators(FWrittenFile)));
+        FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
+        return;
+    }
+    FStatusText->setText(FForm.LoadReportSummary());
+    FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
+}
+
+void TMainWindow::ShowReport()
+{
+    const QStringList lines = FForm.LoadReportLines();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("fmReport"));
+    dialog.setWindowTitle(tr("What to check before converting"));
+    auto *list = Named(new QListWidget, "lbReport");
+    if (lines.isEmpty())
+        list->addItem(tr("Nothing: every date and amount was read as written."));
+    else
+        list->addItems(lines);
+    list->setWordWrap(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(Named(new QLabel(FForm.LoadReportSummary()), "laReportSummary"));
+    layout->addWidget(list, 1);
+    layout->addWidget(buttons);
+    dialog.resize(qMin(width(), 720), 300);
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Reviewing
+
+void TMainWindow::ChangeRows(const std::function<void()> &action, bool fitColumns)
+{
+    const auto selected = SelectedTransactions();
+    FModel->BeginRowsReset();
+    action();
+    FModel->EndRowsReset();
+    for (std::size_t c = 0; c < FForm.lvImport.Columns.size(); ++c) {
+        const TSortDirection d = FForm.lvImport.Columns[c].SortDirection;
+        if (d != TSortDirection::None) {
+            lvImport->horizontalHeader()->setSortIndicator(
+                static_cast<int>(c), d == TSortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        }
+    }
+    if (fitColumns)
+        FitColumns();
+    else
+        SelectTransactions(selected);
+}
+
+void TMainWindow::FitColumns()
+{
+    if (FForm.lvImport.Items.empty()) {
+        // Each title is readable before anything is loaded.
+        QHeaderView *header = lvImport->horizontalHeader();
+        for (int c = 0; c < FModel->columnCount(); ++c)
+            header->resizeSection(c, header->fontMetrics().horizontalAdvance(
+                                         FModel->headerData(c, Qt::Horizontal).toString()) +
+                                         24);
+        return;
+    }
+    lvImport->resizeColumnsToContents();
+}
+
+std::unordered_set<const TParsedTransaction *> TMainWindow::SelectedTransactions() const
+{
+    std::unordered_set<const TParsedTransaction *> result;
+    const auto &items = FForm.lvImport.Items;
+    for (const QItemSelectionRange &range : lvImport->selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            if (r >= 0 && static_cast<std::size_t>(r) < items.size() && items[static_cast<std::size_t>(r)].Data)
+                result.insert(items[static_cast<std::size_t>(r)].Data);
+        }
+    }
+    return result;
+}
+
+void TMainWindow::SelectTransactions(const std::unordered_set<const TParsedTransaction *> &selected)
+{
+    if (selected.empty())
+        return;
+    QItemSelection selection;
+    const auto &items = FForm.lvImport.Items;
+    const int columns = FModel->columnCount();
+    int runStart = -1;
+    auto close = [&](int end) {
+        if (runStart >= 0)
+            selection.select(FModel->index(runStart, 0), FModel->index(end, columns - 1));
+        runStart = -1;
+    };
+    for (int r = 0; r < static_cast<int>(items.size()); ++r) {
+        if (selected.count(items[static_cast<std::size_t>(r)].Data) > 0) {
+            if (runStart < 0)
+                runStart = r;
+        } else {
+            close(r - 1);
+        }
+    }
+    close(static_cast<int>(items.size()) - 1);
+    lvImport->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QList<int> TMainWindow::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange &range : lvImport->selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows << r;
+    }
+    return rows;
+}
+
+void TMainWindow::OnColumnClicked(int column)
+{
+    TBusyCursor busy;
+    ChangeRows([this, column] { FForm.lvImportColumnClick(column); }, false);
+}
+
+void TMainWindow::OnRowDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    FForm.lvImportDblClick(index.row());
+    FModel->RowsChanged(index.row(), index.row());
+}
+
+void TMainWindow::OnSelectAll(bool checked)
+{
+    FForm.ckSelectAllClick(checked);
+    FModel->ChecksChanged();
+}
+
+void TMainWindow::OnChangeAmountSign()
+{
+    TBusyCursor busy;
+    FForm.btChangeAmountSignClick();
+    FModel->RowsChanged(0, FModel->rowCount() - 1);
+}
+
+void TMainWindow::OnYearChanged(int year)
+{
+    if (year == FForm.edYear)
+        return;
+    TBusyCursor busy;
+    ChangeRows([this, year] { FForm.edYearChange(year); }, false);
+    const QSignalBlocker block(ckSelectAll);
+    ckSelectAll->setChecked(FForm.ckSelectAll);
+}
+
+void TMainWindow::ToggleSelectedChecks()
+{
+    const QList<int> rows = SelectedRows();
+    auto &items = FForm.lvImport.Items;
+    if (rows.isEmpty())
+        return;
+    // All selected rows take the opposite of the current row's mark, so that a
+    // mixed selection becomes one state.
+    const int current = lvImport->currentIndex().isValid() ? lvImport->currentIndex().row() : rows.first();
+    const bool check = current >= 0 && static_cast<std::size_t>(current) < items.size()
+                           ? !items[static_cast<std::size_t>(current)].Checked
+                           : true;
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    for (int r : rows) {
+        if (r < 0 || static_cast<std::size_t>(r) >= items.size() || !items[static_cast<std::size_t>(r)].Data)
+            continue;
+        items[static_cast<std::size_t>(r)].Checked = check;
+        first = qMin(first, r);
+        last = qMax(last, r);
+    }
+    if (last >= 0)
+        emit FModel->dataChanged(FModel->index(first, 0), FModel->index(last, 0), {Qt::CheckStateRole});
+}
+
+// ---------------------------------------------------------------------------
+// Payee mapping
+
+void TMainWindow::ShowPayeeMapping()
+{
+    const QSignalBlocker block(PayeeMapping);
+    PayeeMapping->setRowCount(0);
+    for (const QString &rule : std::as_const(FForm.PayeeMapping)) {
+        const qsizetype eq = rule.indexOf(u'=');
+        const int row = PayeeMapping->rowCount();
+        PayeeMapping->insertRow(row);
+        PayeeMapping->setItem(row, 0, new QTableWidgetItem(eq < 0 ? rule : rule.left(eq)));
+        PayeeMapping->setItem(row, 1, new QTableWidgetItem(eq < 0 ? QString() : rule.mid(eq + 1)));
+    }
+    // The empty last row is where a new rule is typed.
+    PayeeMapping->insertRow(PayeeMapping->rowCount());
+    FPayeeMappingShown = true;
+}
+
+void TMainWindow::PayeeMappingEdited()
+{
+    const int last = PayeeMapping->rowCount() - 1;
+    bool lastUsed = false;
+    for (int c = 0; c < 2 && last >= 0; ++c) {
+        const QTableWidgetItem *item = PayeeMapping->item(last, c);
+        lastUsed = lastUsed || (item && !item->text().isEmpty());
+    }
+    if (last < 0 || lastUsed) {
+        const QSignalBlocker block(PayeeMapping);
+        PayeeMapping->insertRow(last + 1);
+    }
+}
+
+void TMainWindow::DeletePayeeRules()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : PayeeMapping->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && PayeeMapping->currentRow() >= 0)
+        rows << PayeeMapping->currentRow();
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    {
+        const QSignalBlocker block(PayeeMapping);
+        for (int r : rows) {
+            if (r < PayeeMapping->rowCount() - 1)
+                PayeeMapping->removeRow(r);
+        }
+    }
+    ApplyPayeeMapping();
+}
+
+void TMainWindow::ApplyPayeeMapping()
+{
+    if (!FPayeeMappingShown)
+        return;
+    if (EditingPayeeRule()) {
+        // A rule still being typed (Ctrl+S, closing the window) counts: moving
+        // the current cell hands the editor's text to the table.
+        PayeeMapping->setCurrentIndex(QModelIndex());
+        PayeeMappingEdited();
+    }
+    QStringList rules;
+    for (int r = 0; r < PayeeMapping->rowCount(); ++r) {
+        const QTableWidgetItem *original = PayeeMapping->item(r, 0);
+        const QTableWidgetItem *value = PayeeMapping->item(r, 1);
+        const QString o = original ? original->text() : QString();
+        const QString v = value ? value->text() : QString();
+        // Rows with nothing in them are no rules; a rule with an original only
+        // still is one (it erases what it finds).
+        if (o.isEmpty() && v.isEmpty())
+            continue;
+        rules << o + u'=' + v;
+    }
+    if (rules == FForm.PayeeMapping)
+        return;
+    FForm.PayeeMapping = rules;
+    if (FClosing)
+        return;
+    TBusyCursor busy;
+    FForm.PayeeMappingExit();
+    FModel->RowsChanged(0, FModel->rowCount() - 1);
+}
+
+bool TMainWindow::EditingPayeeRule() const
+{
+    // A cell's editor is a child of the table with the focus.
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && focus != PayeeMapping && PayeeMapping->isAncestorOf(focus);
+}
+
+void TMainWindow::FocusChanged(QWidget *old, QWidget *now)
+{
+    const auto inEditor = [this](QWidget *w) { return w && (w == PayeeMapping || PayeeMapping->isAncestorOf(w)); };
+    if (inEditor(old) && !inEditor(now)) {
+        // The cell being edited hands its text to the table when it loses the
+        // focus, after this signal: the rules are read once that happened.
+        QTimer::singleShot(0, this, &TMainWindow::ApplyPayeeMapping);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Converting
+
+void TMainWindow::OnConvert()
+{
+    ApplyPayeeMapping();
+    if (FForm.btSaveClick())
+        ShowWritten(FForm.SaveDialog1.FileName);
+}
+
+void TMainWindow::ShowWritten(const QString &fileName)
+{
+    FWrittenFile = fileName;
+    UpdateStatus();
+}
+
+// ---------------------------------------------------------------------------
+// Window events
+
+bool TMainWindow::ScrollByWheel(QAbstractScrollArea *area, QWheelEvent *event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0)
+        return false;
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(bar->value() - notches * bar->singleStep());
+    return true;
+}
+
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != this)
+            break;
+        // The help pane shows the hint of the control under the mouse, found by
+        // its name; parts of a control (a grid's viewport) have the control's.
+        QString name;
+        for (QWidget *w = widget; w && w != this && name.isEmpty(); w = w->parentWidget())
+            name = w->objectName();
+        FForm.SetHint(name, false);
+        ShowHint();
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (watched == edYear)
+            return true;
+        if (watched == lvImport->viewport())
+            return ScrollByWheel(lvImport, wheel);
+        if (watched == meFileSource->viewport())
+            return ScrollByWheel(meFileSource, wheel);
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == PayeeMapping && key->key() == Qt::Key_Delete &&
+            !EditingPayeeRule()) {
+            DeletePayeeRules();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            return;
+    }
+    event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Loading may show a message box: not while the drag still holds the mouse.
+    QTimer::singleShot(0, this, [this, files] { LoadFiles(files); });
+}
+
+int RunMainWindow(int &argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.svg")));
+    int code = 0;
+    {
+        TMainWindow window;
+        window.Start();
+        code = QApplication::exec();
+    }
+    TAccountRegistry::DestroyAll();
+    TSecurityRegistry::Clear();
+    TStorage::ResetStorages();
+    return code;
+}

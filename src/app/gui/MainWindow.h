@@ -1,0 +1,207 @@
+#pragma once
+
+#include "app/IMainWindowUI.h"
+#include "app/main_window.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <unordered_set>
+
+class QAbstractScrollArea;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+class TCurrencyBox;
+class TTransactionModel;
+
+// The main window: draws the workbench's state (TfmMain's control fields) in Qt
+// widgets named after those controls, and forwards every event to the workbench.
+// Dialogs, message boxes and event processing of the workbench come back here
+// through IMainWindowUI.
+class TMainWindow : public QMainWindow, public IMainWindowUI
+{
+    Q_OBJECT
+
+public:
+    explicit TMainWindow(QWidget *parent = nullptr);
+    ~TMainWindow() override;
+
+    // Start-up: restores the settings, shows the window where it was, and at the
+    // first idle moment shows the first-run notice and the Browse dialog (or
+    // loads the inputs of the command line when asked to).
+    void Start();
+
+    TfmMain &Form() { return FForm; }
+    TTransactionModel &Model() { return *FModel; }
+
+    // Applies one text of a language file to the window and its logic, and
+    // rebuilds what depends on the texts.
+    void Translate(int iKey, const QString &value);
+    void PostTranslate();
+
+    // Loads files as Browse does after its dialog (drag and drop, --load).
+    void LoadFiles(const QStringList &files);
+
+    // IMainWindowUI
+    void ShowMessage(const QString &text) override;
+    QStringList ExecuteOpenDialog(const TFileDialogState &dialog) override;
+    QString ExecuteSaveDialog(const TFileDialogState &dialog) override;
+    void ProcessEvents() override;
+    void OpenDocument(const QString &fileName) override;
+    void ShowProgress(const QString &step, qint64 count) override;
+    void EndProgress() override;
+    void CommandLineNote(const QString &text) override;
+
+    // Answer the dialogs and message boxes in place of the user (window tests);
+    // unset, the real dialogs show.
+    std::function<QStringList(const TFileDialogState &)> OpenDialogAnswer;
+    std::function<QString(const TFileDialogState &)> SaveDialogAnswer;
+    std::function<void(const QString &)> MessageShown;
+    // Whether the first idle moment runs its steps (tests that drive a start
+    // without the Browse dialog turn it off).
+    bool RunFirstIdle = true;
+
+    // The Qt form of a "description|pattern;pattern|..." dialog filter.
+    static QStringList QtFilters(const QString &filter);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void BuildWidgets();
+    QWidget *BuildTopBar();
+    QWidget *BuildInputPanel();
+    QWidget *BuildPages();
+    QWidget *BuildOutputPanel();
+    void BuildMenus();
+    void ConnectControls();
+    // Control fields of the workbench into the widgets.
+    void ShowControls();
+    void ShowFileName();
+    void ShowPayeeMapping();
+    void ShowHint();
+    void RestoreGeometry();
+
+    // Runs a workbench action that rebuilds or reorders the rows.
+    void ChangeRows(const std::function<void()> &action, bool fitColumns);
+    // After rows were loaded: columns fitted, raw view, status line.
+    void AfterLoading(const QStringList &skipped = QStringList());
+    void FitColumns();
+    std::unordered_set<const TParsedTransaction *> SelectedTransactions() const;
+    void SelectTransactions(const std::unordered_set<const TParsedTransaction *> &selected);
+    QList<int> SelectedRows() const;
+
+    void OnFirstIdle();
+    void OnBrowse();
+    void OnFileNameEnter();
+    void OnConvert();
+    void OnColumnClicked(int column);
+    void OnRowDoubleClicked(const QModelIndex &index);
+    void OnSelectAll(bool checked);
+    void OnChangeAmountSign();
+    void OnYearChanged(int year);
+    void OnDateFormatChanged(int index);
+    void ToggleSelectedChecks();
+    void ApplyPayeeMapping();
+    bool EditingPayeeRule() const;
+    void PayeeMappingEdited();
+    void DeletePayeeRules();
+    void ShowReport();
+    void ShowRawView();
+    void OpenHelpPage();
+    void NotAvailable(const QString &what);
+    void RebuildLanguageMenu();
+    void UpdateStatus();
+    void ShowWritten(const QString &fileName);
+    void FocusChanged(QWidget *old, QWidget *now);
+    bool ScrollByWheel(QAbstractScrollArea *area, QWheelEvent *event);
+
+    TfmMain FForm;
+    TTransactionModel *FModel = nullptr;
+
+    QLineEdit *edFileName = nullptr;
+    QPushButton *btReadFile = nullptr;
+    QPushButton *btPasteFromClipboard = nullptr;
+    QComboBox *cbInputDateFormat = nullptr;
+    QLabel *laInputDateFormat = nullptr;
+    QLabel *laYear = nullptr;
+    QSpinBox *edYear = nullptr;
+    QPushButton *btChangeAmountSign = nullptr;
+    QCheckBox *ckSelectAll = nullptr;
+    QWidget *gbDates = nullptr;
+
+    QTabWidget *pcPages = nullptr;
+    QWidget *tsTransactions = nullptr;
+    QWidget *tsSource = nullptr;
+    QWidget *tsLog = nullptr;
+    QWidget *tsPayeeMapping = nullptr;
+    QTabWidget *pcSource = nullptr;
+    QTableView *lvImport = nullptr;
+    QPushButton *btSave = nullptr;
+    QTableWidget *sgTableView = nullptr;
+    QPlainTextEdit *meFileSource = nullptr;
+    QPlainTextEdit *meLog = nullptr;
+    QLineEdit *edLogSearch = nullptr;
+    QTableWidget *PayeeMapping = nullptr;
+    QLabel *laPayeeMappingNote = nullptr;
+    QPushButton *btDeletePayeeRule = nullptr;
+
+    QWidget *paTarget = nullptr;
+    QLabel *laTarget1 = nullptr;
+    QComboBox *cbTarget = nullptr;
+    QWidget *paOutputOFX = nullptr;
+    QLabel *laOFXDefaultAccountType = nullptr;
+    QComboBox *cbOFXAccountType = nullptr;
+    QLabel *laDefaultAccountNumber = nullptr;
+    QLineEdit *edOFXAccountNumber = nullptr;
+    QLabel *laOFXBankID = nullptr;
+    QLineEdit *edOFXBankID = nullptr;
+    QLabel *laOFXBranchID = nullptr;
+    QLineEdit *cbBranchID = nullptr;
+    QLabel *laBalance = nullptr;
+    QDoubleSpinBox *edOFXBalance = nullptr;
+    QLabel *laOFXDefaultCurrency = nullptr;
+    TCurrencyBox *edOFXCurrency = nullptr;
+    QLabel *laOFXEncoding = nullptr;
+    QComboBox *cbOFXEncoding = nullptr;
+    QCheckBox *ckPayeeMemoDuplicate = nullptr;
+    QCheckBox *ckDeterministicReference = nullptr;
+    QCheckBox *ckOpenAfterSave = nullptr;
+    QLabel *laHelpHint = nullptr;
+    QPushButton *btHint = nullptr;
+    QAbstractScrollArea *FOutputScroll = nullptr;
+
+    QLabel *FStatusText = nullptr;
+    QToolButton *FReportButton = nullptr;
+    QToolButton *FOpenFolderButton = nullptr;
+    QLabel *FProgressText = nullptr;
+    QMenu *FLanguageMenu = nullptr;
+
+    QString FWrittenFile;
+    // The raw view is filled when first looked at after a load: a large file's
+    // text costs seconds to lay out.
+    bool FRawViewStale = true;
+    bool FPayeeMappingShown = false;
+    bool FClosing = false;
+    QElapsedTimer FProgressShown;
+};
+
+// The start with a window: the application object, the main window, the event
+// loop. Returns the exit code.
+int RunMainWindow(int &argc, char **argv);
