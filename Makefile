@@ -5,8 +5,9 @@ TEST_BUILD ?= build/sanitize
 RELEASE_TEST_BUILD ?= build/release-tests
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
+PREFIX ?= /usr/local
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run install test bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,6 +18,10 @@ build: deps
 
 run: build
 	@scripts/run-examples.sh $(BUILD)/vantorel
+
+# PREFIX is where the program will live; DESTDIR, as usual, stages the whole tree elsewhere.
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The sanitizers find memory and undefined-behaviour faults; the optimised build
 # then meets the warnings and code paths that only -O3 brings, as users get it.

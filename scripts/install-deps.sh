@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libicu-dev zlib1g-dev libsodium-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ofx python3-ofxparse
+  desktop-file-utils shared-mime-info libglib2.0-bin
   locales
 )
 
