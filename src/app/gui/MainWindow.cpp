@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -95,6 +96,48 @@ QLabel *Label(const QString &text, const char *name, QWidget *buddy = nullptr)
 QString WithColon(const QString &text)
 {
     return text.endsWith(u':') ? text : text + u':';
+}
+
+// A check box whose long caption wraps instead of widening the panel: the box
+// and a label beside it; a click on the label clicks the box.
+class TWrappingCaption : public QLabel
+{
+public:
+    TWrappingCaption(const QString &text, QCheckBox *box) : QLabel(text), FBox(box)
+    {
+        setWordWrap(true);
+        setObjectName(box->objectName() + QStringLiteral("Caption"));
+        setBuddy(box);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            FBox->click();
+    }
+
+private:
+    QCheckBox *FBox;
+};
+
+QWidget *WrappingCheckBox(QCheckBox *box, const QString &text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box, 0, Qt::AlignTop);
+    auto *caption = new TWrappingCaption(text, box);
+    caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(caption, 1);
+    box->setAccessibleName(text);
+    return row;
+}
+
+// The caption of a check box made by WrappingCheckBox.
+QLabel *CaptionOf(QCheckBox *box)
+{
+    return box->parentWidget()->findChild<QLabel *>(box->objectName() + QStringLiteral("Caption"));
 }
 
 class TBusyCursor
@@ -347,10 +390,8 @@ QWidget *TMainWindow::BuildOutputPanel()
     laBalance = Label(tr("End balance:"), "laBalance", edOFXBalance);
     laOFXDefaultCurrency = Label(tr("Currency:"), "laOFXDefaultCurrency", edOFXCurrency);
     laOFXEncoding = Label(tr("Encoding:"), "laOFXEncoding", cbOFXEncoding);
-    ckPayeeMemoDuplicate =
-        Named(new QCheckBox(tr("Duplicate Payee as Memo when missing")), "ckPayeeMemoDuplicate");
-    ckDeterministicReference = Named(new QCheckBox(tr("Generate the reference from date, amount, payee, check")),
-                                     "ckDeterministicReference");
+    ckPayeeMemoDuplicate = Named(new QCheckBox, "ckPayeeMemoDuplicate");
+    ckDeterministicReference = Named(new QCheckBox, "ckDeterministicReference");
     auto *form = new QFormLayout(ofx);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     form->addRow(laOFXDefaultAccountType, cbOFXAccountType);
@@ -360,8 +401,9 @@ QWidget *TMainWindow::BuildOutputPanel()
     form->addRow(laBalance, edOFXBalance);
     form->addRow(laOFXDefaultCurrency, edOFXCurrency);
     form->addRow(laOFXEncoding, cbOFXEncoding);
-    form->addRow(ckPayeeMemoDuplicate);
-    form->addRow(ckDeterministicReference);
+    form->addRow(WrappingCheckBox(ckPayeeMemoDuplicate, tr("Duplicate Payee as Memo when missing")));
+    form->addRow(
+        WrappingCheckBox(ckDeterministicReference, tr("Generate the reference from date, amount, payee, check")));
     settingsLayout->addWidget(ofx);
 
     auto *extras = Named(new QGroupBox, "paExtras");
@@ -376,7 +418,6 @@ QWidget *TMainWindow::BuildOutputPanel()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(settings->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     FOutputScroll = scroll;
     layout->addWidget(scroll, 1);
 
@@ -392,7 +433,9 @@ QWidget *TMainWindow::BuildOutputPanel()
     hintLayout->addWidget(laHelpHint, 1);
     hintLayout->addWidget(btHint, 0, Qt::AlignRight);
     layout->addWidget(hint);
-    panel->setMaximumWidth(scroll->minimumWidth() + 60);
+    const int width = qMax(260, fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    scroll->setMinimumWidth(width);
+    panel->setMaximumWidth(width + 20);
     return panel;
 }
 
@@ -614,7 +657,8 @@ void TMainWindow::RestoreGeometry()
         // First start, or the screen it was on is gone: centred on the primary screen.
         screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        const QSize size = stored ? wanted.size() : QSize(756, 475);
+        // The classic size, unless the panels need more to show every text.
+        const QSize size = stored ? wanted.size() : QSize(756, 475).expandedTo(sizeHint());
         wanted = QRect(QPoint(0, 0), size.boundedTo(area.size()));
         wanted.moveCenter(area.center());
     }
@@ -641,9 +685,12 @@ void TMainWindow::closeEvent(QCloseEvent *event)
 {
     FClosing = true;
     ApplyPayeeMapping();
+    // The position is the frame's (what move() takes), the size the inside's
+    // (what resize() takes), so that a window reopens exactly where it was.
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
     const QRect r = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    FForm.FormLeft = r.x();
-    FForm.FormTop = r.y();
+    FForm.FormLeft = r.x() - frameOffset.x();
+    FForm.FormTop = r.y() - frameOffset.y();
     FForm.FormWidth = r.width();
     FForm.FormHeight = r.height();
     FForm.Maximized = isMaximized();
@@ -706,8 +753,8 @@ void TMainWindow::Translate(int iKey, const QString &value)
         {10432, [this](const QString &v) { laBalance->setText(v); }},
         {10433, [this](const QString &v) { laOFXDefaultCurrency->setText(v); }},
         {10438, [this](const QString &v) { laOFXEncoding->setText(v); }},
-        {10434, [this](const QString &v) { ckPayeeMemoDuplicate->setText(v); }},
-        {10435, [this](const QString &v) { ckDeterministicReference->setText(v); }},
+        {10434, [this](const QString &v) { CaptionOf(ckPayeeMemoDuplicate)->setText(v); }},
+        {10435, [this](const QString &v) { CaptionOf(ckDeterministicReference)->setText(v); }},
         {10436, [this](const QString &v) { btSave->setText(v); }},
         {10437, menu("miOpenMappingFolder")},
     };
@@ -1222,8 +1269,11 @@ bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
         // The help pane shows the hint of the control under the mouse, found by
         // its name; parts of a control (a grid's viewport) have the control's.
         QString name;
-        for (QWidget *w = widget; w && w != this && name.isEmpty(); w = w->parentWidget())
-            name = w->objectName();
+        for (QWidget *w = widget; w && w != this && name.isEmpty(); w = w->parentWidget()) {
+            // Qt names the inner parts of its widgets ("qt_spinbox_lineedit").
+            if (!w->objectName().startsWith(QLatin1String("qt_")))
+                name = w->objectName();
+        }
         FForm.SetHint(name, false);
         ShowHint();
         return true;
