@@ -200,6 +200,16 @@ public:
     VANTOREL_COLD_PROPERTY(double, Commission)
     VANTOREL_COLD_PROPERTY(double, AmountTransferred)
 public:
+    // What a reader had to guess for this transaction (TGuess flags), so that
+    // the user can find it before converting.
+    enum TGuess : std::uint8_t
+    {
+        gsDate = 1,
+        gsAmount = 2,
+    };
+    std::uint8_t Guessed() const { return FGuessed; }
+    void MarkGuessed(TGuess what) { FGuessed |= what; }
+
     bool isTouched() const { return FTouched; }
     void SetTouched() { FTouched = true; }
     void SetNotTouched() { FTouched = false; }
@@ -310,6 +320,7 @@ private:
     // Position in the account's slot list, for removal in constant time.
     qint32 FAccountSlot = -1;
     bool FTouched = false;
+    std::uint8_t FGuessed = 0;
     bool FSplitPart = false;
     bool FSplitParent = false;
     bool FCategoryGiven = false;

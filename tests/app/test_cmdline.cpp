@@ -77,6 +77,24 @@ TEST_F(CommandLineTest, WithoutAnOutputTheLastExistingInputOnlyFillsTheBox)
     EXPECT_TRUE(UI.Notes.isEmpty());
 }
 
+TEST_F(CommandLineTest, WithLoadEveryArgumentIsAnInputAndNothingIsWritten)
+{
+    // Files opened together from the desktop: an OFX file among them, last, is
+    // an input to load, never the output of a conversion that replaces it.
+    const QByteArray ofx = ReadAll(Data("app_bank.ofx"));
+    const QString last = WriteScratch(QStringLiteral("bank.ofx"), ofx);
+    const TCommandLineOptions o = ParseCommandLineOptions({"--load", Data("app_ccard.qif"), last});
+    ASSERT_TRUE(o.Error.isEmpty());
+    TfmMain::SetCommandLine(o.CommandLine);
+    EXPECT_FALSE(TfmMain::isCommandLineQuiet());
+
+    TfmMain fm(UI);
+    EXPECT_FALSE(fm.FormCreate());
+    EXPECT_EQ(fm.CommandLineInputs, (QStringList{Data("app_ccard.qif"), last}));
+    EXPECT_EQ(fm.edFileName, last);
+    EXPECT_EQ(ReadAll(last), ofx);
+}
+
 TEST_F(CommandLineTest, AnOutputWithAnotherExtensionIsAnInput)
 {
     const QString qfx = Scratch(QStringLiteral("out.qfx"));
@@ -194,6 +212,7 @@ TEST_F(CommandLineTest, UnusableOptionsSayWhy)
         {"--bank-id"},
         {"--frobnicate"},
         {"--list=yes"},
+        {"--list", "--load", "a.qif"},
     };
     for (const QStringList &args : bad) {
         const TCommandLineOptions o = ParseCommandLineOptions(args);

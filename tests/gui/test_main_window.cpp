@@ -499,6 +499,43 @@ TEST_F(MainWindowTest, LoadOptionLoadsEveryInputAndTakesNoOutput)
     EXPECT_EQ(ReadAll(last), ofx);
 }
 
+TEST_F(MainWindowTest, GuessedDatesAndAmountsAreMarkedAndFoundFromTheReport)
+{
+    TMainWindow &w = Window();
+    TypeAndLoad(WriteScratch(QStringLiteral("guessed.qif"), "!Type:Bank\r\n"
+                                                             "D01/03/2025\r\nT-10.00\r\nPSHOP\r\n^\r\n"
+                                                             "Dsometime\r\nT-5.00\r\nPKIOSK\r\n^\r\n"
+                                                             "D01/05/2025\r\nTten\r\nPBANK\r\n^\r\n"));
+    ASSERT_EQ(Grid()->model()->rowCount(), 3);
+    auto marked = [this](int row, int column) {
+        return !Grid()->model()->index(row, column).data(Qt::DecorationRole).isNull();
+    };
+    EXPECT_FALSE(marked(0, vcDate));
+    EXPECT_FALSE(marked(0, vcAmount));
+    EXPECT_TRUE(marked(1, vcDate));
+    EXPECT_FALSE(marked(1, vcAmount));
+    EXPECT_TRUE(marked(2, vcAmount));
+    EXPECT_FALSE(marked(2, vcDate));
+    EXPECT_TRUE(Find<QWidget>("btReport")->isVisibleTo(&w));
+
+    // The report's button selects exactly those rows, also after sorting.
+    ClickColumn(vcName);
+    bool selected = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *report = QApplication::activeModalWidget();
+        ASSERT_NE(report, nullptr);
+        QTest::mouseClick(report->findChild<QPushButton *>(QStringLiteral("btSelectGuessed")), Qt::LeftButton);
+        selected = true;
+    });
+    QTest::mouseClick(Find<QWidget>("btReport"), Qt::LeftButton);
+    EXPECT_TRUE(selected);
+    QStringList names;
+    for (const QModelIndex &row : Grid()->selectionModel()->selectedRows(vcName))
+        names << row.data().toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"BANK", "KIOSK"}));
+}
+
 TEST(MainWindowFilters, ClassicFiltersBecomeQtFilters)
 {
     EXPECT_EQ(TMainWindow::QtFilters(QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*")),

@@ -975,12 +975,40 @@ void TMainWindow::ShowReport()
     list->setWordWrap(true);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const bool anyGuessed = std::any_of(FForm.lvImport.Items.begin(), FForm.lvImport.Items.end(),
+                                        [](const TListRow &row) { return row.Data && row.Data->Guessed() != 0; });
+    if (anyGuessed) {
+        QPushButton *show = buttons->addButton(tr("Select the Rows to Check"), QDialogButtonBox::AcceptRole);
+        show->setObjectName(QStringLiteral("btSelectGuessed"));
+        connect(show, &QPushButton::clicked, &dialog, [this, &dialog] {
+            dialog.accept();
+            SelectGuessedRows();
+        });
+    }
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(Named(new QLabel(FForm.LoadReportSummary()), "laReportSummary"));
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
     dialog.resize(qMin(width(), 720), 300);
     dialog.exec();
+}
+
+int TMainWindow::SelectGuessedRows()
+{
+    std::unordered_set<const TParsedTransaction *> guessed;
+    for (const TListRow &row : FForm.lvImport.Items) {
+        if (row.Data && row.Data->Guessed() != 0)
+            guessed.insert(row.Data);
+    }
+    pcPages->setCurrentWidget(tsTransactions);
+    SelectTransactions(guessed);
+    const QModelIndexList rows = lvImport->selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        lvImport->scrollTo(rows.constFirst());
+        lvImport->selectionModel()->setCurrentIndex(rows.constFirst(), QItemSelectionModel::NoUpdate);
+        lvImport->setFocus();
+    }
+    return static_cast<int>(guessed.size());
 }
 
 // ---------------------------------------------------------------------------

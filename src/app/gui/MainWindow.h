@@ -123,6 +123,8 @@ private:
     void PayeeMappingEdited();
     void DeletePayeeRules();
     void ShowReport();
+    // Selects the rows whose date or amount was guessed; returns how many.
+    int SelectGuessedRows();
     void ShowRawView();
     void OpenHelpPage();
     void NotAvailable(const QString &what);

@@ -1,12 +1,36 @@
 #include "app/gui/TransactionModel.h"
 
 #include "app/main_window.h"
+#include "app/view/ParsedTransactionView.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace {
+
+bool CellWasGuessed(const TParsedTransaction *T, int column)
+{
+    switch (column) {
+    case vcDate:
+        return (T->Guessed() & TParsedTransaction::gsDate) != 0;
+    case vcAmount:
+    case vcDeposit:
+    case vcWithdrawal:
+        return (T->Guessed() & TParsedTransaction::gsAmount) != 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 TTransactionModel::TTransactionModel(TfmMain &form, QObject *parent)
     : QAbstractTableModel(parent), FForm(form),
       FRows(static_cast<int>(form.lvImport.Items.size())),
       FColumns(static_cast<int>(form.lvImport.Columns.size()))
 {
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        FGuessedIcon = app->style()->standardIcon(QStyle::SP_MessageBoxWarning);
 }
 
 int TTransactionModel::rowCount(const QModelIndex &parent) const
@@ -38,6 +62,10 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (column == 0 && row.Data)
             return row.Checked ? Qt::Checked : Qt::Unchecked;
+        break;
+    case Qt::DecorationRole:
+        if (row.Data && row.Data->Guessed() != 0 && CellWasGuessed(row.Data, column))
+            return FGuessedIcon;
         break;
     case Qt::TextAlignmentRole:
         if (FForm.lvImport.Columns[static_cast<std::size_t>(column)].RightAligned)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 class TfmMain;
 
@@ -42,6 +43,8 @@ private:
     bool ValidRow(int row) const;
 
     TfmMain &FForm;
+    // Marks the cells whose value a reader had to guess.
+    QIcon FGuessedIcon;
     int FRows = 0;
     int FColumns = 0;
     bool FResetting = false;

@@ -883,8 +883,10 @@ void OfxReader::CompleteTransaction()
             break;
         }
     }
-    if (T->Date() == 0)
+    if (T->Date() == 0) {
         FNotes.DateGuessed(FTransactionLine);
+        T->MarkGuessed(TParsedTransaction::gsDate);
+    }
     T->SetInitiatedDate(user.Present() ? TOFXParser::OFXStrToDate(user.View()) : T->Date());
     T->SetSettleDate(settle.Present() ? TOFXParser::OFXStrToDate(settle.View()) : T->Date());
     T->SetTradeDate(trade.Present() ? TOFXParser::OFXStrToDate(trade.View()) : T->Date());
@@ -894,8 +896,10 @@ void OfxReader::CompleteTransaction()
         T->SetOptionBuyType(FValues[fOptBuyType].String());
     if (FValues[fAmount].Present()) {
         const double v = ParseAmount(BorrowString(FValues[fAmount].View()));
-        if (AmountWasGuessed(FValues[fAmount].View(), v))
+        if (AmountWasGuessed(FValues[fAmount].View(), v)) {
             FNotes.AmountGuessed(FTransactionLine);
+            T->MarkGuessed(TParsedTransaction::gsAmount);
+        }
         if (v > 0)
             T->SetAmountIn(v);
         else
@@ -903,6 +907,7 @@ void OfxReader::CompleteTransaction()
     } else if (FAction.isEmpty()) {
         // A bank transaction without an amount (an investment action may rightly have none).
         FNotes.AmountGuessed(FTransactionLine);
+        T->MarkGuessed(TParsedTransaction::gsAmount);
     }
     if (FValues[fMemo].Present())
         T->SetMemo(DecodeEntities(FValues[fMemo].View(), FPool));

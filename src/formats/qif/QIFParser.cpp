@@ -521,6 +521,7 @@ void QifReader::ApplyTransactionField(const TagView &tv)
         if (!FDates.Convert(text, d)) {
             d = Clock::Today();
             FNotes.DateGuessed(FLine);
+            T->MarkGuessed(TParsedTransaction::gsDate);
         }
         T->SetDate(d);
         break;
@@ -605,8 +606,11 @@ void QifReader::ApplyTransactionField(const TagView &tv)
 double QifReader::Amount(QStringView text)
 {
     const double v = ParseAmount(BorrowString(text));
-    if (AmountWasGuessed(text, v))
+    if (AmountWasGuessed(text, v)) {
         FNotes.AmountGuessed(FLine);
+        if (FCurrent)
+            FCurrent->MarkGuessed(TParsedTransaction::gsAmount);
+    }
     return v;
 }
 
