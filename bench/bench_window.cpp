@@ -3,8 +3,8 @@
 // (offscreen) and including the repaint of the grid. Each step must stay under
 // 0.3 s at 10^5 rows and grow linearly to 10^6; the grid may add little memory
 // per row, since it keeps nothing but the workbench's own rows.
-#include "app/QuietMainWindowUI.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/TransactionModel.h"
 #include "app/view/ParsedTransactionView.h"
 #include "gen_helpers.h"
 
@@ -62,6 +62,7 @@ QString Statement(int n)
 struct TLoaded
 {
     std::unique_ptr<TMainWindow> Window;
+    // Heap the grid took for the rows, beyond the workbench's own.
     double WindowBytesPerRow = 0;
 };
 
@@ -75,25 +76,14 @@ void Repaint(TMainWindow &w)
 // folder, so that a run never reads or changes the user's.
 TLoaded &Loaded(int n)
 {
-    static std::map<int, TLoaded> windows;
-    TLoaded &l = windows[n];
+    // Never destroyed: at exit the windows would outlive Qt's own statics.
+    static auto *windows = new std::map<int, TLoaded>;
+    TLoaded &l = (*windows)[n];
     if (l.Window)
         return l;
     App();
     qputenv("XDG_CONFIG_HOME", Scratch().filePath(QStringLiteral("config")).toLocal8Bit());
     const QString path = Statement(n);
-
-    // What the workbench alone takes for the file, to tell the window's share.
-    std::size_t bare = 0;
-    {
-        TQuietMainWindowUI ui(stderr, false);
-        TfmMain form(ui);
-        form.PopulateColumnHeader();
-        const std::size_t before = HeapInUse();
-        form.LoadFiles({path});
-        bare = HeapInUse() - before;
-    }
-    TAccountRegistry::DestroyAll();
 
     l.Window = std::make_unique<TMainWindow>();
     l.Window->RunFirstIdle = false;
@@ -101,11 +91,15 @@ TLoaded &Loaded(int n)
     l.Window->Start();
     l.Window->resize(1200, 800);
     QCoreApplication::processEvents();
-    const std::size_t before = HeapInUse();
-    l.Window->LoadFiles({path});
+    // The workbench builds its rows; what the grid adds on top is the model's
+    // reset, the view's sections, the fitted columns and the painted rows.
+    l.Window->Model().BeginRowsReset();
+    l.Window->Form().LoadFiles({path});
+    const std::size_t rowsBuilt = HeapInUse();
+    l.Window->Model().EndRowsReset();
+    l.Window->findChild<QTableView *>(QStringLiteral("lvImport"))->resizeColumnsToContents();
     Repaint(*l.Window);
-    const std::size_t loaded = HeapInUse() - before;
-    l.WindowBytesPerRow = (static_cast<double>(loaded) - static_cast<double>(bare)) / n;
+    l.WindowBytesPerRow = (static_cast<double>(HeapInUse()) - static_cast<double>(rowsBuilt)) / n;
     return l;
 }
 
@@ -120,7 +114,7 @@ template <typename Action> void Measure(benchmark::State &state, Action action)
         Repaint(w);
     }
     state.counters["rows"] = static_cast<double>(w.Form().lvImport.Items.size());
-    state.counters["window_bytes_per_row"] = l.WindowBytesPerRow;
+    state.counters["grid_bytes_per_row"] = l.WindowBytesPerRow;
     state.counters["heap_growth_per_row"] =
         (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / static_cast<double>(n);
 }
