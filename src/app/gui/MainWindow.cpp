@@ -159,6 +159,11 @@ TMainWindow::TMainWindow(QWidget *parent) : QMainWindow(parent), FForm(*this)
     BuildWidgets();
     BuildMenus();
     ConnectControls();
+    // The help pane follows the mouse also while another window has the focus
+    // (a file manager the user drags from, a dialog of another program).
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_AlwaysShowToolTips);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TMainWindow::FocusChanged);
 }
@@ -657,8 +662,10 @@ void TMainWindow::RestoreGeometry()
         // First start, or the screen it was on is gone: centred on the primary screen.
         screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        // The classic size, unless the panels need more to show every text.
-        const QSize size = stored ? wanted.size() : QSize(756, 475).expandedTo(sizeHint());
+        // The classic size, unless the panels need more to show every text or
+        // the screen has room for a grid that shows more than a few columns.
+        const QSize size =
+            stored ? wanted.size() : QSize(756, 475).expandedTo(sizeHint()).expandedTo(area.size() * 2 / 3);
         wanted = QRect(QPoint(0, 0), size.boundedTo(area.size()));
         wanted.moveCenter(area.center());
     }
