@@ -536,6 +536,31 @@ TEST_F(MainWindowTest, GuessedDatesAndAmountsAreMarkedAndFoundFromTheReport)
     EXPECT_EQ(names, (QStringList{"BANK", "KIOSK"}));
 }
 
+TEST_F(MainWindowTest, LanguageTextsReachCaptionsColumnTitlesAndHints)
+{
+    TMainWindow &w = Window();
+    w.Translate(10003, QStringLiteral("Durchsuchen"));
+    w.Translate(10015, QStringLiteral("Buchungen"));
+    w.Translate(10070, QStringLiteral("Kontotyp"));
+    w.Translate(10017, QStringLiteral("Zeile"));
+    w.Translate(10441, QStringLiteral("Kontonummer: je Konto eine andere."));
+    w.Translate(10211, QStringLiteral("Dateiname hier eingeben"));
+    w.PostTranslate();
+
+    EXPECT_EQ(Find<QPushButton>("btReadFile")->text(), QStringLiteral("Durchsuchen"));
+    auto *pages = Find<QTabWidget>("pcPages");
+    EXPECT_EQ(pages->tabText(pages->indexOf(Find<QWidget>("tsTransactions"))), QStringLiteral("Buchungen"));
+    // The account type's text is the label's, with its colon, and a column's title.
+    EXPECT_EQ(Find<QLabel>("laOFXDefaultAccountType")->text(), QStringLiteral("Kontotyp:"));
+    EXPECT_EQ(Grid()->model()->headerData(vcAccountType, Qt::Horizontal).toString(), QStringLiteral("Kontotyp"));
+    EXPECT_EQ(Grid()->model()->headerData(vcRow, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
+    EXPECT_EQ(Find<QLineEdit>("edFileName")->placeholderText(), QStringLiteral("Dateiname hier eingeben"));
+    auto *account = Find<QWidget>("edOFXAccountNumber");
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), account->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(account, &event);
+    EXPECT_EQ(Find<QLabel>("laHelpHint")->text(), QStringLiteral("Kontonummer: je Konto eine andere."));
+}
+
 TEST(MainWindowFilters, ClassicFiltersBecomeQtFilters)
 {
     EXPECT_EQ(TMainWindow::QtFilters(QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*")),
