@@ -9,6 +9,7 @@
 #include "app/view/ParsedTransactionView.h"
 #include "model/ParsedTransaction.h"
 #include "platform/AppIdentity.h"
+#include "services/gui/AboutBox.h"
 #include "Version.h"
 
 #include <QAction>
@@ -68,14 +69,25 @@ namespace {
 // usual width of a column, few enough for a million rows.
 constexpr int kFitRows = 200;
 
-// The help page of the program's web site; empty when this build knows no site.
-QString HelpPageURL()
+// A page of the program's web site; empty when this build knows no site.
+QString SitePage(const char *path)
 {
-    const QString home = QStringLiteral(VANTOREL_HOME_URL);
+    QString home = QStringLiteral(VANTOREL_HOME_URL);
     if (home.isEmpty())
         return QString();
-    return home.endsWith(u'/') ? home + QStringLiteral("vantorel/help")
-                               : home + QStringLiteral("/vantorel/help");
+    if (!home.endsWith(u'/'))
+        home += u'/';
+    return home + QLatin1String(path);
+}
+
+QString HelpPageURL()
+{
+    return SitePage("vantorel/help");
+}
+
+QString ProductPageURL()
+{
+    return SitePage("vantorel/");
 }
 
 template <typename W> W *Named(W *widget, const char *name)
@@ -486,10 +498,8 @@ void TMainWindow::BuildMenus()
         ->setObjectName(QStringLiteral("miCheckForUpdates"));
     help->addSeparator();
     help->addAction(tr("About"), this, [this] {
-            QMessageBox::about(this, AppIdentity::InternalName(),
-                               QStringLiteral("<b>%1</b><br>%2 %3<br>%4")
-                                   .arg(AppIdentity::InternalName(), tr("Version"), AppIdentity::VersionText(),
-                                        tr("Converts QIF and OFX files into OFX 1.02 files.")));
+            TfmAbout::ShowForm(this, AppIdentity::InternalName(), AppIdentity::VersionText(), ProductPageURL(),
+                               2008);
         })
         ->setObjectName(QStringLiteral("miAbout"));
 }
