@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <bitset>
+#include <span>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -325,6 +326,18 @@ public:
         QStringLiteral("%1 proved the date order %2: the dates of %3 were read again in that order");
     QString ReportSummaryText = QStringLiteral("%1 transactions read from %2 files");
     QString ReportSummaryNotesText = QStringLiteral("%1 transactions read from %2 files; %3 things to check");
+    QString ReadingText = QStringLiteral("Reading %1");
+    QString WritingText = QStringLiteral("Writing %1");
+
+    // The language-file keys of the texts above that have no key of the
+    // classic window (from 10540 on), with their English texts; Translate
+    // applies them.
+    struct TTextKey
+    {
+        int Key;
+        QString TfmMain::*Text;
+    };
+    static std::span<const TTextKey> LogicTextKeys();
 
 private:
     void RestoreSettings();

@@ -44,7 +44,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
     if (FKeepFileSource)
         meFileSource = lines->ToList();
 
-    FProgressStep = QStringLiteral("Reading ") + QFileInfo(aFileName).fileName();
+    FProgressStep = ReadingText.arg(QFileInfo(aFileName).fileName());
     FProgressTicks = 0;
     const qsizetype before = transactions.size();
     TFileReport report;

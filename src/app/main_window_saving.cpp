@@ -233,7 +233,7 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
     bool saved = false;
     if (output.Ok()) {
         FOutput = &output;
-        FProgressStep = QStringLiteral("Writing ") + QFileInfo(aFileName).fileName();
+        FProgressStep = WritingText.arg(QFileInfo(aFileName).fileName());
         FProgressTicks = 0;
         TOFXParser::TOFXText text;
         text.Text.reserve(kCharsPerPiece + kCharsPerPiece / 8);

@@ -294,10 +294,38 @@ void TfmMain::FormDestroy()
     ClearListView();
 }
 
+std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()
+{
+    static const TTextKey keys[] = {
+        {10540, &TfmMain::RenameFileText},
+        {10541, &TfmMain::ReadFailedText},
+        {10542, &TfmMain::NothingToConvertText},
+        {10543, &TfmMain::NothingCheckedText},
+        {10544, &TfmMain::ReportDatesText},
+        {10545, &TfmMain::ReportAmountsText},
+        {10546, &TfmMain::ReportUnfinishedText},
+        {10547, &TfmMain::ReportNotTextText},
+        {10548, &TfmMain::ReportNoTransactionText},
+        {10549, &TfmMain::ReportWesternText},
+        {10550, &TfmMain::ReportRedatedText},
+        {10551, &TfmMain::ReportSummaryText},
+        {10552, &TfmMain::ReportSummaryNotesText},
+        {10553, &TfmMain::ReadingText},
+        {10554, &TfmMain::WritingText},
+    };
+    return keys;
+}
+
 void TfmMain::Translate(int iKey, const QString &value)
 {
     if (THintHelper::SetHintText(iKey, value))
         return;
+    for (const TTextKey &k : LogicTextKeys()) {
+        if (k.Key == iKey) {
+            this->*k.Text = value;
+            return;
+        }
+    }
     switch (iKey) {
     case 10211: {
         const bool shown = FileNameShowsPlaceholder();

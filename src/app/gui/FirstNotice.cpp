@@ -1,5 +1,7 @@
 #include "app/gui/FirstNotice.h"
 
+#include "app/gui/WindowTexts.h"
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,27 +11,23 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-QString TConverterFirstNotice::NoticeText()
+QString TConverterFirstNotice::NoticeText(const TWindowTexts &texts)
 {
-    const QStringList lines{
-        QStringLiteral("IMPORTANT! Please read below."),
-        QStringLiteral("<br>Before converting, make sure to set the following:"),
-        QStringLiteral("- Account Type - Checking or Credit Card, make sure to select it before converting"),
-        QStringLiteral("- Account # - Enter actual account number, change for different accounts"),
-        QStringLiteral("- Bank ID - Leave empty unless you know you need to set it</li>"),
-        QStringLiteral("- Backup your accounting software data file before importing"),
-    };
+    QStringList lines;
+    for (int key = WindowText::NoticeLine1; key <= WindowText::NoticeLine6; ++key)
+        lines << texts.Text(key);
     return lines.join(QStringLiteral("<br>"));
 }
 
-TConverterFirstNotice::TConverterFirstNotice(QWidget *owner, const QString &caption, const QString &helpURL)
+TConverterFirstNotice::TConverterFirstNotice(QWidget *owner, const QString &caption, const QString &helpURL,
+                                             const TWindowTexts &texts)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("TConverterFirstNotice"));
     setWindowTitle(caption);
     setModal(true);
 
-    auto *text = new QLabel(NoticeText());
+    auto *text = new QLabel(NoticeText(texts));
     text->setObjectName(QStringLiteral("laNotice"));
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
@@ -42,16 +40,16 @@ TConverterFirstNotice::TConverterFirstNotice(QWidget *owner, const QString &capt
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
 
-    auto *guide = new QPushButton(tr("Open guide"));
+    auto *guide = new QPushButton(texts.Text(WindowText::OpenGuide));
     guide->setObjectName(QStringLiteral("btOpenGuide"));
-    auto *ok = new QPushButton(tr("Ok"));
+    auto *ok = new QPushButton(texts.Text(WindowText::Ok));
     ok->setObjectName(QStringLiteral("btOk"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(guide, &QPushButton::clicked, this, [this, helpURL] {
+    const QString notAvailable = texts.Text(WindowText::GuideNotAvailable);
+    connect(guide, &QPushButton::clicked, this, [this, helpURL, notAvailable] {
         if (helpURL.isEmpty() || !QDesktopServices::openUrl(QUrl(helpURL)))
-            QMessageBox::information(this, windowTitle(),
-                                     tr("The guide is not available in this version of the program."));
+            QMessageBox::information(this, windowTitle(), notAvailable);
     });
 
     auto *bar = new QHBoxLayout;
@@ -73,8 +71,9 @@ TConverterFirstNotice::TConverterFirstNotice(QWidget *owner, const QString &capt
     }
 }
 
-void TConverterFirstNotice::Show(QWidget *owner, const QString &caption, const QString &helpURL)
+void TConverterFirstNotice::Show(QWidget *owner, const QString &caption, const QString &helpURL,
+                                 const TWindowTexts &texts)
 {
-    TConverterFirstNotice notice(owner, caption, helpURL);
+    TConverterFirstNotice notice(owner, caption, helpURL, texts);
     notice.exec();
 }

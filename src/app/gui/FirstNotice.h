@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class TWindowTexts;
+
 // The notice shown once, at the first start on a machine: what to set before the
 // first conversion. Its links open in the browser; "Open guide" opens the help
 // page.
@@ -11,9 +13,10 @@ class TConverterFirstNotice : public QDialog
 
 public:
     // owner: the main window it is centred on and sized after (may be null).
-    TConverterFirstNotice(QWidget *owner, const QString &caption, const QString &helpURL);
-    // The notice's text as rich text.
-    static QString NoticeText();
+    TConverterFirstNotice(QWidget *owner, const QString &caption, const QString &helpURL,
+                          const TWindowTexts &texts);
+    // The notice's text as rich text, in the window's current language.
+    static QString NoticeText(const TWindowTexts &texts);
     // Shows the notice modally.
-    static void Show(QWidget *owner, const QString &caption, const QString &helpURL);
+    static void Show(QWidget *owner, const QString &caption, const QString &helpURL, const TWindowTexts &texts);
 };

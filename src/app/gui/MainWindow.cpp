@@ -170,6 +170,7 @@ TMainWindow::TMainWindow(QWidget *parent) : QMainWindow(parent), FForm(*this)
     FModel = new TTransactionModel(FForm, this);
     BuildWidgets();
     BuildMenus();
+    ApplyTexts();
     ConnectControls();
     // The help pane follows the mouse also while another window has the focus
     // (a file manager the user drags from, a dialog of another program).
@@ -211,11 +212,11 @@ void TMainWindow::BuildWidgets()
     FStatusText = Named(new QLabel, "laStatus");
     FStatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FReportButton = Named(new QToolButton, "btReport");
-    FReportButton->setText(tr("Show what to check..."));
+    FReportButton->setText(Text(WindowText::ReportButton));
     FReportButton->setAutoRaise(true);
     FReportButton->hide();
     FOpenFolderButton = Named(new QToolButton, "btOpenFolder");
-    FOpenFolderButton->setText(tr("Open folder"));
+    FOpenFolderButton->setText(Text(WindowText::OpenFolder));
     FOpenFolderButton->setAutoRaise(true);
     FOpenFolderButton->hide();
     FProgressText = Named(new QLabel, "laProgress");
@@ -234,8 +235,8 @@ QWidget *TMainWindow::BuildTopBar()
     edFileName->setClearButtonEnabled(true);
     // A file dropped on the box is loaded like one dropped on the window.
     edFileName->setAcceptDrops(false);
-    btReadFile = Named(new QPushButton(tr("Browse")), "btReadFile");
-    btPasteFromClipboard = Named(new QPushButton(tr("Paste")), "btPasteFromClipboard");
+    btReadFile = Named(new QPushButton(Text(WindowText::Browse)), "btReadFile");
+    btPasteFromClipboard = Named(new QPushButton(Text(WindowText::Paste)), "btPasteFromClipboard");
     // It has no action: a button that does nothing is not shown.
     btPasteFromClipboard->hide();
     layout->addWidget(edFileName, 1);
@@ -250,15 +251,15 @@ QWidget *TMainWindow::BuildInputPanel()
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *dates = Named(new QGroupBox(tr("Dates:")), "gbDates");
+    auto *dates = Named(new QGroupBox(Text(WindowText::Dates)), "gbDates");
     gbDates = dates;
     cbInputDateFormat = Named(new QComboBox, "cbInputDateFormat");
     cbInputDateFormat->addItems(TfmMain::InputDateFormatItems());
-    laInputDateFormat = Label(tr("Order:"), "laCSVDateFormat", cbInputDateFormat);
+    laInputDateFormat = Label(Text(WindowText::DateOrder), "laCSVDateFormat", cbInputDateFormat);
     edYear = Named(new QSpinBox, "edYear");
     edYear->setKeyboardTracking(false);
     edYear->setFocusPolicy(Qt::StrongFocus);
-    laYear = Label(tr("Set year if missing:"), "laYear", edYear);
+    laYear = Label(Text(WindowText::SetYear), "laYear", edYear);
     auto *datesLayout = new QVBoxLayout(dates);
     datesLayout->addWidget(laInputDateFormat);
     datesLayout->addWidget(cbInputDateFormat);
@@ -266,8 +267,8 @@ QWidget *TMainWindow::BuildInputPanel()
     datesLayout->addWidget(edYear);
 
     auto *review = Named(new QGroupBox, "gbReview");
-    btChangeAmountSign = Named(new QPushButton(tr("Change + / -")), "btChangeAmountSign");
-    ckSelectAll = Named(new QCheckBox(tr("Select &All")), "ckSelectAll");
+    btChangeAmountSign = Named(new QPushButton(Text(WindowText::ChangeAmountSign)), "btChangeAmountSign");
+    ckSelectAll = Named(new QCheckBox(Text(WindowText::SelectAll)), "ckSelectAll");
     auto *reviewLayout = new QVBoxLayout(review);
     reviewLayout->addWidget(btChangeAmountSign);
     reviewLayout->addWidget(ckSelectAll);
@@ -304,7 +305,7 @@ QWidget *TMainWindow::BuildPages()
     header->setSectionsMovable(false);
     lvImport->installEventFilter(this);
     lvImport->viewport()->installEventFilter(this);
-    btSave = Named(new QPushButton(tr("Convert")), "btSave");
+    btSave = Named(new QPushButton(Text(WindowText::Convert)), "btSave");
     btSave->setDefault(true);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -313,7 +314,7 @@ QWidget *TMainWindow::BuildPages()
     transactions->setContentsMargins(4, 4, 4, 4);
     transactions->addWidget(lvImport, 1);
     transactions->addLayout(bottom);
-    pcPages->addTab(tsTransactions, tr("Transactions"));
+    pcPages->addTab(tsTransactions, Text(WindowText::TransactionsPage));
 
     tsSource = Named(new QWidget, "tsSource");
     pcSource = Named(new QTabWidget, "pcSource");
@@ -323,12 +324,12 @@ QWidget *TMainWindow::BuildPages()
     meFileSource->setLineWrapMode(QPlainTextEdit::NoWrap);
     meFileSource->setAcceptDrops(false);
     meFileSource->viewport()->installEventFilter(this);
-    pcSource->addTab(sgTableView, tr("Table View"));
-    pcSource->addTab(meFileSource, tr("Raw View"));
+    pcSource->addTab(sgTableView, Text(WindowText::TableViewPage));
+    pcSource->addTab(meFileSource, Text(WindowText::RawViewPage));
     auto *source = new QVBoxLayout(tsSource);
     source->setContentsMargins(4, 4, 4, 4);
     source->addWidget(pcSource);
-    pcPages->addTab(tsSource, tr("Source"));
+    pcPages->addTab(tsSource, Text(WindowText::SourcePage));
 
     tsLog = Named(new QWidget, "tsLog");
     meLog = Named(new QPlainTextEdit, "meLog");
@@ -337,22 +338,22 @@ QWidget *TMainWindow::BuildPages()
     auto *log = new QVBoxLayout(tsLog);
     log->addWidget(edLogSearch);
     log->addWidget(meLog, 1);
-    pcPages->addTab(tsLog, tr("Log"));
+    pcPages->addTab(tsLog, Text(WindowText::LogPage));
     pcPages->setTabVisible(pcPages->indexOf(tsLog), false);
 
     tsPayeeMapping = Named(new QWidget, "tsPayeeMapping");
     PayeeMapping = Named(new QTableWidget(0, 2), "PayeeMapping");
-    PayeeMapping->setHorizontalHeaderLabels({tr("Original"), tr("New value")});
+    PayeeMapping->setHorizontalHeaderLabels({Text(WindowText::OriginalColumn), Text(WindowText::NewValueColumn)});
     PayeeMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     PayeeMapping->verticalHeader()->hide();
     PayeeMapping->setSelectionBehavior(QAbstractItemView::SelectRows);
     PayeeMapping->setEditTriggers(QAbstractItemView::AllEditTriggers);
     PayeeMapping->installEventFilter(this);
     laPayeeMappingNote = Named(
-        new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
+        new QLabel(Text(WindowText::SupportedForms)),
         "laPayeeMappingNote");
     laPayeeMappingNote->setWordWrap(true);
-    btDeletePayeeRule = Named(new QPushButton(tr("Delete Rule")), "btDeletePayeeRule");
+    btDeletePayeeRule = Named(new QPushButton(Text(WindowText::DeleteRule)), "btDeletePayeeRule");
     auto *noteBar = new QHBoxLayout;
     noteBar->addWidget(laPayeeMappingNote, 1);
     noteBar->addWidget(btDeletePayeeRule);
@@ -360,7 +361,7 @@ QWidget *TMainWindow::BuildPages()
     payees->setContentsMargins(4, 4, 4, 4);
     payees->addWidget(PayeeMapping, 1);
     payees->addLayout(noteBar);
-    pcPages->addTab(tsPayeeMapping, tr("Payee Mapping"));
+    pcPages->addTab(tsPayeeMapping, Text(WindowText::PayeeMappingPage));
     return pcPages;
 }
 
@@ -377,7 +378,7 @@ QWidget *TMainWindow::BuildOutputPanel()
     auto *target = Named(new QGroupBox, "paTarget");
     paTarget = target;
     cbTarget = Named(new QComboBox, "cbTarget");
-    laTarget1 = Label(tr("Target:"), "laTarget1", cbTarget);
+    laTarget1 = Label(Text(WindowText::Target), "laTarget1", cbTarget);
     auto *targetLayout = new QVBoxLayout(target);
     targetLayout->addWidget(laTarget1);
     targetLayout->addWidget(cbTarget);
@@ -400,13 +401,13 @@ QWidget *TMainWindow::BuildOutputPanel()
     edOFXCurrency->SetCodes(TfmMain::CurrencyItems());
     cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
     cbOFXEncoding->addItems(TfmMain::EncodingItems());
-    laOFXDefaultAccountType = Label(tr("Account Type:"), "laOFXDefaultAccountType", cbOFXAccountType);
-    laDefaultAccountNumber = Label(tr("Account #:"), "laDefaultAccountNumber", edOFXAccountNumber);
-    laOFXBankID = Label(tr("Bank ID:"), "laOFXBankID", edOFXBankID);
-    laOFXBranchID = Label(tr("Branch ID:"), "laOFXBranchID", cbBranchID);
-    laBalance = Label(tr("End balance:"), "laBalance", edOFXBalance);
-    laOFXDefaultCurrency = Label(tr("Currency:"), "laOFXDefaultCurrency", edOFXCurrency);
-    laOFXEncoding = Label(tr("Encoding:"), "laOFXEncoding", cbOFXEncoding);
+    laOFXDefaultAccountType = Label(WithColon(Text(WindowText::AccountType)), "laOFXDefaultAccountType", cbOFXAccountType);
+    laDefaultAccountNumber = Label(Text(WindowText::AccountNumber), "laDefaultAccountNumber", edOFXAccountNumber);
+    laOFXBankID = Label(WithColon(Text(WindowText::BankID)), "laOFXBankID", edOFXBankID);
+    laOFXBranchID = Label(Text(WindowText::BranchID), "laOFXBranchID", cbBranchID);
+    laBalance = Label(Text(WindowText::EndBalance), "laBalance", edOFXBalance);
+    laOFXDefaultCurrency = Label(Text(WindowText::Currency), "laOFXDefaultCurrency", edOFXCurrency);
+    laOFXEncoding = Label(Text(WindowText::Encoding), "laOFXEncoding", cbOFXEncoding);
     ckPayeeMemoDuplicate = Named(new QCheckBox, "ckPayeeMemoDuplicate");
     ckDeterministicReference = Named(new QCheckBox, "ckDeterministicReference");
     auto *form = new QFormLayout(ofx);
@@ -418,13 +419,13 @@ QWidget *TMainWindow::BuildOutputPanel()
     form->addRow(laBalance, edOFXBalance);
     form->addRow(laOFXDefaultCurrency, edOFXCurrency);
     form->addRow(laOFXEncoding, cbOFXEncoding);
-    form->addRow(WrappingCheckBox(ckPayeeMemoDuplicate, tr("Duplicate Payee as Memo when missing")));
+    form->addRow(WrappingCheckBox(ckPayeeMemoDuplicate, Text(WindowText::PayeeMemoDuplicate)));
     form->addRow(
-        WrappingCheckBox(ckDeterministicReference, tr("Generate the reference from date, amount, payee, check")));
+        WrappingCheckBox(ckDeterministicReference, Text(WindowText::DeterministicReference)));
     settingsLayout->addWidget(ofx);
 
     auto *extras = Named(new QGroupBox, "paExtras");
-    ckOpenAfterSave = Named(new QCheckBox(tr("Open After Save")), "ckOpenAfterSave");
+    ckOpenAfterSave = Named(new QCheckBox(Text(WindowText::OpenAfterSave)), "ckOpenAfterSave");
     auto *extrasLayout = new QVBoxLayout(extras);
     extrasLayout->addWidget(ckOpenAfterSave);
     settingsLayout->addWidget(extras);
@@ -444,7 +445,7 @@ QWidget *TMainWindow::BuildOutputPanel()
     laHelpHint->setWordWrap(true);
     laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     laHelpHint->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5);
-    btHint = Named(new QPushButton(tr("Help")), "btHint");
+    btHint = Named(new QPushButton(Text(WindowText::HelpMenu)), "btHint");
     btHint->hide();
     auto *hintLayout = new QVBoxLayout(hint);
     hintLayout->addWidget(laHelpHint, 1);
@@ -458,46 +459,46 @@ QWidget *TMainWindow::BuildOutputPanel()
 
 void TMainWindow::BuildMenus()
 {
-    QMenu *file = Named(menuBar()->addMenu(tr("&File")), "miFile");
-    QAction *load = file->addAction(tr("&Load..."), this, &TMainWindow::OnBrowse);
+    QMenu *file = Named(menuBar()->addMenu(Text(WindowText::FileMenu)), "miFile");
+    QAction *load = file->addAction(Text(WindowText::LoadItem), this, &TMainWindow::OnBrowse);
     load->setObjectName(QStringLiteral("miLoad"));
     load->setShortcut(QKeySequence::Open);
-    QAction *save = file->addAction(tr("&Save..."), this, &TMainWindow::OnConvert);
+    QAction *save = file->addAction(Text(WindowText::SaveItem), this, &TMainWindow::OnConvert);
     save->setObjectName(QStringLiteral("miSave"));
     save->setShortcut(QKeySequence::Save);
-    QAction *folder = file->addAction(tr("Open &Mapping Folder"), this, [this] {
+    QAction *folder = file->addAction(Text(WindowText::OpenMappingFolderItem), this, [this] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(FForm.ProfilesFolder));
     });
     folder->setObjectName(QStringLiteral("miOpenMappingFolder"));
     file->addSeparator();
-    QAction *exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+    QAction *exit = file->addAction(Text(WindowText::ExitItem), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("miExit"));
     exit->setShortcut(QKeySequence::Quit);
 
-    QMenu *edit = Named(menuBar()->addMenu(tr("&Edit")), "miEdit");
-    QAction *sign = edit->addAction(tr("Change + / -"), this, &TMainWindow::OnChangeAmountSign);
+    QMenu *edit = Named(menuBar()->addMenu(Text(WindowText::EditMenu)), "miEdit");
+    QAction *sign = edit->addAction(Text(WindowText::ChangeAmountSign), this, &TMainWindow::OnChangeAmountSign);
     sign->setObjectName(QStringLiteral("miChangeAmountSign"));
-    QAction *toggle = edit->addAction(tr("Check or Uncheck Selected Rows"), this,
+    QAction *toggle = edit->addAction(Text(WindowText::ToggleChecksItem), this,
                                       &TMainWindow::ToggleSelectedChecks);
     toggle->setObjectName(QStringLiteral("miToggleChecks"));
     toggle->setShortcut(Qt::Key_Space);
     // Space belongs to the grid alone: in a text box it is a space.
     toggle->setShortcutContext(Qt::WidgetShortcut);
     lvImport->addAction(toggle);
-    QAction *report = edit->addAction(tr("What to Check..."), this, &TMainWindow::ShowReport);
+    QAction *report = edit->addAction(Text(WindowText::ReportItem), this, &TMainWindow::ShowReport);
     report->setObjectName(QStringLiteral("miReport"));
 
-    FLanguageMenu = Named(menuBar()->addMenu(tr("&Language")), "miLanguage");
+    FLanguageMenu = Named(menuBar()->addMenu(Text(WindowText::LanguageMenu)), "miLanguage");
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TMainWindow::RebuildLanguageMenu);
     RebuildLanguageMenu();
 
-    QMenu *help = Named(menuBar()->addMenu(tr("&Help")), "miHelp");
-    help->addAction(tr("Online Help"), this, &TMainWindow::OpenHelpPage)
+    QMenu *help = Named(menuBar()->addMenu(Text(WindowText::HelpMenu)), "miHelp");
+    help->addAction(Text(WindowText::OnlineHelpItem), this, &TMainWindow::OpenHelpPage)
         ->setObjectName(QStringLiteral("miOnlineHelp"));
-    help->addAction(tr("Check For Updates..."), this, [this] { NotAvailable(tr("Checking for updates")); })
+    help->addAction(Text(WindowText::CheckForUpdatesItem), this, [this] { NotAvailable(Text(WindowText::UpdatesFeature)); })
         ->setObjectName(QStringLiteral("miCheckForUpdates"));
     help->addSeparator();
-    help->addAction(tr("About"), this, [this] {
+    help->addAction(Text(WindowText::AboutItem), this, [this] {
             TfmAbout::ShowForm(this, AppIdentity::InternalName(), AppIdentity::VersionText(), ProductPageURL(),
                                2008);
         })
@@ -513,23 +514,23 @@ void TMainWindow::RebuildLanguageMenu()
     english->setCheckable(true);
     english->setChecked(true);
     FLanguageMenu->addSeparator();
-    FLanguageMenu->addAction(tr("Add/Edit translation..."), this, [this] { NotAvailable(tr("Editing translations")); })
+    FLanguageMenu->addAction(Text(WindowText::AddEditTranslationItem), this, [this] { NotAvailable(Text(WindowText::EditTranslationsFeature)); })
         ->setObjectName(QStringLiteral("miAddEditTranslation"));
-    FLanguageMenu->addAction(tr("Submit selected translation"), this, [this] {
-            NotAvailable(tr("Submitting translations"));
+    FLanguageMenu->addAction(Text(WindowText::SubmitTranslationItem), this, [this] {
+            NotAvailable(Text(WindowText::SubmitTranslationsFeature));
         })->setObjectName(QStringLiteral("miSubmitTranslation"));
 }
 
 void TMainWindow::NotAvailable(const QString &what)
 {
-    ShowMessage(tr("%1 is not available in this version of the program.").arg(what));
+    ShowMessage(Text(WindowText::NotAvailable).arg(what));
 }
 
 void TMainWindow::OpenHelpPage()
 {
     const QString url = HelpPageURL();
     if (url.isEmpty() || !QDesktopServices::openUrl(QUrl(url)))
-        NotAvailable(tr("The online help"));
+        NotAvailable(Text(WindowText::OnlineHelpFeature));
 }
 
 // ---------------------------------------------------------------------------
@@ -689,7 +690,7 @@ void TMainWindow::OnFirstIdle()
         return;
     FForm.FirstTime = false;
     if (FForm.FirstTimeRun)
-        TConverterFirstNotice::Show(this, FForm.Caption, HelpPageURL());
+        TConverterFirstNotice::Show(this, FForm.Caption, HelpPageURL(), FTexts);
     if (TfmMain::CommandLine().LoadInputs && !FForm.CommandLineInputs.isEmpty()) {
         LoadFiles(FForm.CommandLineInputs);
         return;
@@ -715,70 +716,77 @@ void TMainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QString TMainWindow::Text(int key) const
+{
+    return FTexts.Text(key);
+}
+
+void TMainWindow::ApplyTexts()
+{
+    using namespace WindowText;
+    auto tab = [](QTabWidget *pages, QWidget *page, int key, const TWindowTexts &texts) {
+        pages->setTabText(pages->indexOf(page), texts.Text(key));
+    };
+    auto menu = [this](const char *name, int key) {
+        if (auto *m = findChild<QMenu *>(QLatin1String(name)))
+            m->setTitle(Text(key));
+        for (QAction *a : findChildren<QAction *>(QLatin1String(name)))
+            a->setText(Text(key));
+    };
+    btReadFile->setText(Text(Browse));
+    btPasteFromClipboard->setText(Text(Paste));
+    static_cast<QGroupBox *>(gbDates)->setTitle(Text(Dates));
+    laInputDateFormat->setText(Text(DateOrder));
+    laYear->setText(Text(SetYear));
+    btChangeAmountSign->setText(Text(ChangeAmountSign));
+    ckSelectAll->setText(Text(SelectAll));
+    tab(pcPages, tsTransactions, TransactionsPage, FTexts);
+    tab(pcPages, tsSource, SourcePage, FTexts);
+    tab(pcPages, tsLog, LogPage, FTexts);
+    tab(pcPages, tsPayeeMapping, PayeeMappingPage, FTexts);
+    tab(pcSource, sgTableView, TableViewPage, FTexts);
+    tab(pcSource, meFileSource, RawViewPage, FTexts);
+    btSave->setText(Text(Convert));
+    PayeeMapping->setHorizontalHeaderLabels({Text(OriginalColumn), Text(NewValueColumn)});
+    laPayeeMappingNote->setText(Text(SupportedForms));
+    btDeletePayeeRule->setText(Text(DeleteRule));
+    laTarget1->setText(Text(Target));
+    laOFXDefaultAccountType->setText(WithColon(Text(AccountType)));
+    laDefaultAccountNumber->setText(Text(AccountNumber));
+    laOFXBankID->setText(WithColon(Text(BankID)));
+    laOFXBranchID->setText(Text(BranchID));
+    laBalance->setText(Text(EndBalance));
+    laOFXDefaultCurrency->setText(Text(Currency));
+    laOFXEncoding->setText(Text(Encoding));
+    CaptionOf(ckPayeeMemoDuplicate)->setText(Text(PayeeMemoDuplicate));
+    CaptionOf(ckDeterministicReference)->setText(Text(DeterministicReference));
+    ckOpenAfterSave->setText(Text(OpenAfterSave));
+    btHint->setText(Text(HelpMenu));
+    FReportButton->setText(Text(ReportButton));
+    FOpenFolderButton->setText(Text(OpenFolder));
+    menu("miFile", FileMenu);
+    menu("miLoad", LoadItem);
+    menu("miSave", SaveItem);
+    menu("miOpenMappingFolder", OpenMappingFolderItem);
+    menu("miExit", ExitItem);
+    menu("miEdit", EditMenu);
+    menu("miChangeAmountSign", ChangeAmountSign);
+    menu("miToggleChecks", ToggleChecksItem);
+    menu("miReport", ReportItem);
+    menu("miLanguage", LanguageMenu);
+    menu("miHelp", HelpMenu);
+    menu("miOnlineHelp", OnlineHelpItem);
+    menu("miCheckForUpdates", CheckForUpdatesItem);
+    menu("miAbout", AboutItem);
+    UpdateStatus();
+}
+
 void TMainWindow::Translate(int iKey, const QString &value)
 {
-    struct TCaption
-    {
-        int Key;
-        std::function<void(const QString &)> Set;
-    };
-    auto tab = [](QTabWidget *pages, QWidget *page) {
-        return [pages, page](const QString &v) { pages->setTabText(pages->indexOf(page), v); };
-    };
-    auto menu = [this](const char *name) {
-        return [this, name](const QString &v) {
-            if (auto *m = findChild<QMenu *>(QLatin1String(name)))
-                m->setTitle(v);
-            for (QAction *a : findChildren<QAction *>(QLatin1String(name)))
-                a->setText(v);
-        };
-    };
-    const TCaption captions[] = {
-        {10003, [this](const QString &v) { btReadFile->setText(v); }},
-        {10011, [this](const QString &v) { ckSelectAll->setText(v); }},
-        {10015, tab(pcPages, tsTransactions)},
-        {10016, tab(pcPages, tsSource)},
-        {10029, menu("miFile")},
-        {10030, menu("miLoad")},
-        {10031, menu("miSave")},
-        {10032, menu("miExit")},
-        {10033, menu("miEdit")},
-        {10036, menu("miLanguage")},
-        {10037, menu("miAddEditTranslation")},
-        {10038,
-         [this, menu](const QString &v) {
-             menu("miHelp")(v);
-             btHint->setText(v);
-         }},
-        {10039, menu("miAbout")},
-        {10040, menu("miOnlineHelp")},
-        {10046, menu("miCheckForUpdates")},
-        {10048, menu("miSubmitTranslation")},
-        {10070, [this](const QString &v) { laOFXDefaultAccountType->setText(WithColon(v)); }},
-        {10071, [this](const QString &v) { laOFXBankID->setText(WithColon(v)); }},
-        {10084, [this](const QString &v) { ckOpenAfterSave->setText(v); }},
-        {10100, tab(pcSource, sgTableView)},
-        {10101, tab(pcSource, meFileSource)},
-        {10205, [this](const QString &v) { btChangeAmountSign->setText(v); }},
-        {10208, [this](const QString &v) { btPasteFromClipboard->setText(v); }},
-        {10210, [this](const QString &v) { laDefaultAccountNumber->setText(v); }},
-        {10411, tab(pcPages, tsPayeeMapping)},
-        {10412, [this](const QString &v) { laTarget1->setText(v); }},
-        {10420, [this](const QString &v) { laOFXBranchID->setText(v); }},
-        {10422, [this](const QString &v) { static_cast<QGroupBox *>(gbDates)->setTitle(v); }},
-        {10423, [this](const QString &v) { laYear->setText(v); }},
-        {10432, [this](const QString &v) { laBalance->setText(v); }},
-        {10433, [this](const QString &v) { laOFXDefaultCurrency->setText(v); }},
-        {10438, [this](const QString &v) { laOFXEncoding->setText(v); }},
-        {10434, [this](const QString &v) { CaptionOf(ckPayeeMemoDuplicate)->setText(v); }},
-        {10435, [this](const QString &v) { CaptionOf(ckDeterministicReference)->setText(v); }},
-        {10436, [this](const QString &v) { btSave->setText(v); }},
-        {10437, menu("miOpenMappingFolder")},
-    };
-    for (const TCaption &c : captions) {
-        if (c.Key == iKey)
-            c.Set(value);
-    }
+    // Some keys are a label's text and a column's title at once (10070, 10071):
+    // both the window and the workbench take every key they know.
+    if (FTexts.Set(iKey, value))
+        ApplyTexts();
     FForm.Translate(iKey, value);
     ShowFileName();
 }
@@ -864,7 +872,7 @@ QString TMainWindow::ExecuteSaveDialog(const TFileDialogState &dialog)
     // existing file, the dialog did not ask about it.
     const QString written = TfmMain::ForceOFXExtension(chosen);
     if (!chosen.isEmpty() && written != chosen && QFileInfo::exists(written)) {
-        const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(written);
+        const QString question = Text(WindowText::ReplaceQuestion).arg(written);
         if (MessageShown) {
             MessageShown(question);
             return QString();
@@ -893,7 +901,7 @@ void TMainWindow::ShowProgress(const QString &step, qint64 count)
     if (FProgressShown.isValid() && FProgressShown.elapsed() < 100)
         return;
     FProgressShown.start();
-    FProgressText->setText(tr("%1: %2 transactions").arg(step, QLocale().toString(count)));
+    FProgressText->setText(Text(WindowText::Progress).arg(step, QLocale().toString(count)));
     ProcessEvents();
 }
 
@@ -952,7 +960,7 @@ void TMainWindow::AfterLoading(const QStringList &skipped)
         QStringList names;
         for (const QString &file : skipped)
             names << QFileInfo(file).fileName();
-        ShowMessage(tr("Not loaded (missing, unreadable, or not a QIF or OFX file): %1")
+        ShowMessage(Text(WindowText::NotLoaded)
                         .arg(names.join(QStringLiteral(", "))));
     }
 }
@@ -970,7 +978,7 @@ void TMainWindow::UpdateStatus()
 {
     FOpenFolderButton->setVisible(!FWrittenFile.isEmpty());
     if (!FWrittenFile.isEmpty()) {
-        FStatusText->setText(tr("Written: %1").arg(QDir::toNativeSeparators(FWrittenFile)));
+        FStatusText->setText(Text(WindowText::Written).arg(QDir::toNativeSeparators(FWrittenFile)));
         FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
         return;
     }
@@ -983,10 +991,10 @@ void TMainWindow::ShowReport()
     const QStringList lines = FForm.LoadReportLines();
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("fmReport"));
-    dialog.setWindowTitle(tr("What to check before converting"));
+    dialog.setWindowTitle(Text(WindowText::ReportTitle));
     auto *list = Named(new QListWidget, "lbReport");
     if (lines.isEmpty())
-        list->addItem(tr("Nothing: every date and amount was read as written."));
+        list->addItem(Text(WindowText::ReportNothing));
     else
         list->addItems(lines);
     list->setWordWrap(true);
@@ -995,7 +1003,7 @@ void TMainWindow::ShowReport()
     const bool anyGuessed = std::any_of(FForm.lvImport.Items.begin(), FForm.lvImport.Items.end(),
                                         [](const TListRow &row) { return row.Data && row.Data->Guessed() != 0; });
     if (anyGuessed) {
-        QPushButton *show = buttons->addButton(tr("Select the Rows to Check"), QDialogButtonBox::AcceptRole);
+        QPushButton *show = buttons->addButton(Text(WindowText::SelectGuessed), QDialogButtonBox::AcceptRole);
         show->setObjectName(QStringLiteral("btSelectGuessed"));
         connect(show, &QPushButton::clicked, &dialog, [this, &dialog] {
             dialog.accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IMainWindowUI.h"
+#include "app/gui/WindowTexts.h"
 #include "app/main_window.h"
 
 #include <QElapsedTimer>
@@ -90,6 +91,9 @@ private:
     QWidget *BuildPages();
     QWidget *BuildOutputPanel();
     void BuildMenus();
+    // Puts the current texts of the window's keys on its widgets and menus.
+    void ApplyTexts();
+    QString Text(int key) const;
     void ConnectControls();
     // Control fields of the workbench into the widgets.
     void ShowControls();
@@ -135,6 +139,7 @@ private:
     bool ScrollByWheel(QAbstractScrollArea *area, QWheelEvent *event);
 
     TfmMain FForm;
+    TWindowTexts FTexts;
     TTransactionModel *FModel = nullptr;
 
     QLineEdit *edFileName = nullptr;

@@ -1,0 +1,113 @@
+#include "app/gui/WindowTexts.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace WindowText;
+
+const TWindowTexts::TEntry kTexts[] = {
+    {Browse, "Browse"},
+    {SelectAll, "Select &All"},
+    {TransactionsPage, "Transactions"},
+    {SourcePage, "Source"},
+    {FileMenu, "File"},
+    {LoadItem, "Load..."},
+    {SaveItem, "Save..."},
+    {ExitItem, "Exit"},
+    {EditMenu, "Edit"},
+    {LanguageMenu, "Language"},
+    {AddEditTranslationItem, "Add/Edit translation..."},
+    {HelpMenu, "Help"},
+    {AboutItem, "About"},
+    {OnlineHelpItem, "Online Help"},
+    {CheckForUpdatesItem, "Check For Updates..."},
+    {SubmitTranslationItem, "Submit selected translation"},
+    {AccountType, "Account Type"},
+    {BankID, "Bank ID"},
+    {OpenAfterSave, "Open After Save"},
+    {TableViewPage, "Table View"},
+    {RawViewPage, "Raw View"},
+    {ChangeAmountSign, "Change + / -"},
+    {Paste, "Paste"},
+    {AccountNumber, "Account #:"},
+    {PayeeMappingPage, "Payee Mapping"},
+    {Target, "Target:"},
+    {BranchID, "Branch ID:"},
+    {Dates, "Dates:"},
+    {SetYear, "Set year if missing:"},
+    {EndBalance, "End balance:"},
+    {Currency, "Currency:"},
+    {PayeeMemoDuplicate, "Duplicate Payee as Memo when missing"},
+    {DeterministicReference, "Generate the reference from date, amount, payee, check"},
+    {Convert, "Convert"},
+    {OpenMappingFolderItem, "Open Mapping Folder"},
+    {Encoding, "Encoding:"},
+    {DateOrder, "Order:"},
+    {LogPage, "Log"},
+    {OriginalColumn, "Original"},
+    {NewValueColumn, "New value"},
+    {SupportedForms, "Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*"},
+    {DeleteRule, "Delete Rule"},
+    {ToggleChecksItem, "Check or Uncheck Selected Rows"},
+    {ReportItem, "What to Check..."},
+    {ReportButton, "Show what to check..."},
+    {OpenFolder, "Open folder"},
+    {Written, "Written: %1"},
+    {Progress, "%1: %2 transactions"},
+    {NotLoaded, "Not loaded (missing, unreadable, or not a QIF or OFX file): %1"},
+    {ReportTitle, "What to check before converting"},
+    {ReportNothing, "Nothing: every date and amount was read as written."},
+    {SelectGuessed, "Select the Rows to Check"},
+    {NotAvailable, "%1 is not available in this version of the program."},
+    {UpdatesFeature, "Checking for updates"},
+    {EditTranslationsFeature, "Editing translations"},
+    {SubmitTranslationsFeature, "Submitting translations"},
+    {OnlineHelpFeature, "The online help"},
+    {ReplaceQuestion, "%1 already exists. Do you want to replace it?"},
+    {OpenGuide, "Open guide"},
+    {Ok, "Ok"},
+    {GuideNotAvailable, "The guide is not available in this version of the program."},
+    {NoticeLine1, "IMPORTANT! Please read below."},
+    {NoticeLine1 + 1, "<br>Before converting, make sure to set the following:"},
+    {NoticeLine1 + 2, "- Account Type - Checking or Credit Card, make sure to select it before converting"},
+    {NoticeLine1 + 3, "- Account # - Enter actual account number, change for different accounts"},
+    {NoticeLine1 + 4, "- Bank ID - Leave empty unless you know you need to set it</li>"},
+    {NoticeLine6, "- Backup your accounting software data file before importing"},
+};
+
+const TWindowTexts::TEntry *Find(int key)
+{
+    const auto *it = std::find_if(std::begin(kTexts), std::end(kTexts),
+                                  [key](const TWindowTexts::TEntry &e) { return e.Key == key; });
+    return it == std::end(kTexts) ? nullptr : it;
+}
+
+} // namespace
+
+std::span<const TWindowTexts::TEntry> TWindowTexts::BuiltIn()
+{
+    return kTexts;
+}
+
+bool TWindowTexts::Owns(int key)
+{
+    return Find(key) != nullptr;
+}
+
+QString TWindowTexts::Text(int key) const
+{
+    const auto replaced = FReplaced.constFind(key);
+    if (replaced != FReplaced.constEnd())
+        return *replaced;
+    const TEntry *e = Find(key);
+    return e ? QString::fromUtf8(e->Text) : QString();
+}
+
+bool TWindowTexts::Set(int key, const QString &value)
+{
+    if (!Owns(key))
+        return false;
+    FReplaced.insert(key, value);
+    return true;
+}

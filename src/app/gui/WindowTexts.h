@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <span>
+
+// The main window's own texts by their language-file key (section "TfmMain"):
+// captions, menus, labels and the messages the window itself shows. The
+// workbench's texts, the column titles and the hints have keys of the same
+// section but live with the workbench.
+namespace WindowText {
+enum : int
+{
+    Browse = 10003,
+    SelectAll = 10011,
+    TransactionsPage = 10015,
+    SourcePage = 10016,
+    FileMenu = 10029,
+    LoadItem = 10030,
+    SaveItem = 10031,
+    ExitItem = 10032,
+    EditMenu = 10033,
+    LanguageMenu = 10036,
+    AddEditTranslationItem = 10037,
+    HelpMenu = 10038,
+    AboutItem = 10039,
+    OnlineHelpItem = 10040,
+    CheckForUpdatesItem = 10046,
+    SubmitTranslationItem = 10048,
+    AccountType = 10070,
+    BankID = 10071,
+    OpenAfterSave = 10084,
+    TableViewPage = 10100,
+    RawViewPage = 10101,
+    ChangeAmountSign = 10205,
+    Paste = 10208,
+    AccountNumber = 10210,
+    PayeeMappingPage = 10411,
+    Target = 10412,
+    BranchID = 10420,
+    Dates = 10422,
+    SetYear = 10423,
+    EndBalance = 10432,
+    Currency = 10433,
+    PayeeMemoDuplicate = 10434,
+    DeterministicReference = 10435,
+    Convert = 10436,
+    OpenMappingFolderItem = 10437,
+    Encoding = 10438,
+    // Texts of this window that the classic window had no key for.
+    DateOrder = 10500,
+    LogPage = 10501,
+    OriginalColumn = 10502,
+    NewValueColumn = 10503,
+    SupportedForms = 10504,
+    DeleteRule = 10505,
+    ToggleChecksItem = 10506,
+    ReportItem = 10507,
+    ReportButton = 10508,
+    OpenFolder = 10509,
+    Written = 10510,
+    Progress = 10511,
+    NotLoaded = 10512,
+    ReportTitle = 10513,
+    ReportNothing = 10514,
+    SelectGuessed = 10515,
+    NotAvailable = 10516,
+    UpdatesFeature = 10517,
+    EditTranslationsFeature = 10518,
+    SubmitTranslationsFeature = 10519,
+    OnlineHelpFeature = 10520,
+    ReplaceQuestion = 10521,
+    OpenGuide = 10522,
+    Ok = 10523,
+    GuideNotAvailable = 10524,
+    // The six lines of the first-run notice.
+    NoticeLine1 = 10525,
+    NoticeLine6 = 10530,
+};
+} // namespace WindowText
+
+class TWindowTexts
+{
+public:
+    struct TEntry
+    {
+        int Key;
+        const char *Text;
+    };
+    // Every key of the table with its English text, in key order.
+    static std::span<const TEntry> BuiltIn();
+    static bool Owns(int key);
+
+    // The current text of a key of the table (the English one until replaced).
+    QString Text(int key) const;
+    // Replaces the text of a key of the table; false for any other key.
+    bool Set(int key, const QString &value);
+
+private:
+    QHash<int, QString> FReplaced;
+};
