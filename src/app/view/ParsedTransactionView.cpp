@@ -581,6 +581,18 @@ void TParsedTransactionView::SetOutputQuantityFormat(const QString &s)
     State().output.quantity = s;
 }
 
+QList<TParsedTransactionView::TTitleKey> TParsedTransactionView::TitleKeys()
+{
+    QList<TTitleKey> keys;
+    for (const TKindInfo &kind : kKinds) {
+        for (int key : {kind.key, kind.secondKey}) {
+            if (key > 0)
+                keys.append(TTitleKey{key, QString::fromUtf8(kind.title)});
+        }
+    }
+    return keys;
+}
+
 bool TParsedTransactionView::SetTitle(int key, const QString &text)
 {
     if (key <= 0)

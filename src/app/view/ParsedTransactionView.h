@@ -60,6 +60,15 @@ public:
     // The titles whose columns are right-aligned.
     static QStringList RightColumns();
 
+    // The language-file keys of the titles (some titles have two) with the
+    // English title each stands for.
+    struct TTitleKey
+    {
+        int Key;
+        QString Title;
+    };
+    static QList<TTitleKey> TitleKeys();
+
     // The cell text of column N (a TViewColumn) for T; empty for a position that
     // is no column.
     static QString ColumnValue(const TParsedTransaction *T, int N);
