@@ -2,6 +2,7 @@
 
 #include "app/IMainWindowUI.h"
 #include "formats/ofx/OFXParser.h"
+#include "i18n/Translatable.h"
 #include "model/ParsedTransaction.h"
 #include "model/ReadNotes.h"
 
@@ -122,12 +123,12 @@ struct TCommandLineResult
 // every control of the main window as plain fields. The window draws these fields
 // and forwards its events to the operations below; dialogs, message boxes and
 // event processing go through IMainWindowUI, so all of it runs without a window.
-class TfmMain
+class TfmMain : public ITranslatable
 {
 public:
     // ui is not owned and must outlive the object.
     explicit TfmMain(IMainWindowUI &ui);
-    ~TfmMain();
+    virtual ~TfmMain();
     TfmMain(const TfmMain &) = delete;
     TfmMain &operator=(const TfmMain &) = delete;
 
@@ -138,8 +139,11 @@ public:
     // Stores every setting; never refuses to close.
     bool FormCloseQuery();
     void FormDestroy();
-    // Applies one text of the window's section of a language file.
-    void Translate(int iKey, const QString &value);
+    // Applies one text of the window's section of a language file (section
+    // "TfmMain"); after all of them the column titles are rebuilt.
+    void Translate(int iKey, const QString &value) override;
+    QString GetTranslateSectionName() const override { return QStringLiteral("TfmMain"); }
+    void PostTranslate() override;
 
     // --- loading (main_window_loading.cpp) ---
     // Reads one file and appends its transactions; the rows are not touched.

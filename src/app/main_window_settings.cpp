@@ -8,6 +8,7 @@
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
 #include "formats/ofx/OFXParser.h"
+#include "i18n/Translator.h"
 #include "platform/AppIdentity.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -49,6 +50,8 @@ TfmMain::TfmMain(IMainWindowUI &ui) : FUI(ui) {}
 
 TfmMain::~TfmMain()
 {
+    if (TMorvaneTranslator *translator = ExistingTranslator())
+        translator->RemoveForm(this);
     ClearListView();
 }
 
@@ -120,6 +123,7 @@ bool TfmMain::FormCreate()
     SystemDecimalSeparator = LocaleInfo::DecimalSeparator();
     // 4
     edOFXCurrencyIndex = 0;
+    SetTranslatorAppName(AppIdentity::InternalName());
     // 5
     BuildOpenDialogFilter();
     SaveDialog1.Filter = QStringLiteral("(*.OFX,*.ASO)|*.OFX;*.ASO");
@@ -138,6 +142,11 @@ bool TfmMain::FormCreate()
         }
         FUI.ProcessEvents();
     }
+
+    // 7
+    const QString language = Store().ReadString(QStringLiteral("language"), GetTranslator().Language());
+    if (language != GetTranslator().Language())
+        GetTranslator().SetLanguage(language);
 
     // 8
     const QString loadPath = Store().ReadString(QStringLiteral("loadpath"));
@@ -165,7 +174,8 @@ bool TfmMain::FormCreate()
     QString makerFolder = TStorage::MakerStorage().StorageFolder();
     if (makerFolder.isEmpty())
         makerFolder = Folders::WithTrailingSeparator(Folders::Documents());
-    LanguageFolder = CreateFolder(makerFolder + AppIdentity::InternalName() + u'/');
+    LanguageFolder = PrepareUserLanguageFolder(makerFolder, AppIdentity::InternalName());
+    GetTranslatorWithPath(LanguageFolder).Translate(this);
     PopulateColumnHeader();
 
     // 13
@@ -291,7 +301,14 @@ bool TfmMain::FormCloseQuery()
 
 void TfmMain::FormDestroy()
 {
+    if (TMorvaneTranslator *translator = ExistingTranslator())
+        translator->RemoveForm(this);
     ClearListView();
+}
+
+void TfmMain::PostTranslate()
+{
+    PopulateColumnHeader();
 }
 
 std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()

@@ -399,8 +399,10 @@ QString &StoredAppName()
 
 std::unique_ptr<TMorvaneTranslator> &Instance()
 {
-    static std::unique_ptr<TMorvaneTranslator> instance;
-    return instance;
+    // Never destroyed: windows that live until the process ends (or objects
+    // destroyed at exit) unregister themselves from it.
+    static auto *instance = new std::unique_ptr<TMorvaneTranslator>;
+    return *instance;
 }
 
 } // namespace
@@ -420,6 +422,11 @@ TMorvaneTranslator &GetTranslator()
         instance->SetLanguage(instance->GetDefaultAvailableLanguage());
     }
     return *instance;
+}
+
+TMorvaneTranslator *ExistingTranslator()
+{
+    return Instance().get();
 }
 
 TMorvaneTranslator &GetTranslatorWithPath(const QString &Path)

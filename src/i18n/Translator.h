@@ -178,6 +178,9 @@ TMorvaneTranslator &GetTranslator();
 TMorvaneTranslator &GetTranslatorWithPath(const QString &Path);
 // Destroys the process-wide translator and forgets the product name (tests).
 void ResetTranslator();
+// The translator when GetTranslator made it, else null: for windows that
+// unregister themselves without making one.
+TMorvaneTranslator *ExistingTranslator();
 
 // The per-user language folder, with "/" at the end, created when missing: the
 // folder of the maker-wide settings file (makerFolder) + AppName, or the user's

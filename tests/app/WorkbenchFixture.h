@@ -7,6 +7,7 @@
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
 #include "formats/ofx/OFXParser.h"
+#include "i18n/Translator.h"
 #include "platform/AppIdentity.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -116,6 +117,7 @@ protected:
         AppIdentity::Reset();
         THintHelper::RestoreBuiltInHintTexts();
         TCurrencyList::InitCurrencyList();
+        ResetTranslator();
     }
 
     // A window object started as the program starts it.

@@ -4,6 +4,8 @@
 #include "app/WorkbenchFixture.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/TransactionModel.h"
+#include "i18n/LanguageFile.h"
+#include "i18n/Translator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
@@ -536,29 +539,73 @@ TEST_F(MainWindowTest, GuessedDatesAndAmountsAreMarkedAndFoundFromTheReport)
     EXPECT_EQ(names, (QStringList{"BANK", "KIOSK"}));
 }
 
-TEST_F(MainWindowTest, LanguageTextsReachCaptionsColumnTitlesAndHints)
+// The value of a key in a section of a built-in language file.
+QString BuiltInText(const char *code, const char *section, int key)
+{
+    const auto lines = ReadLanguageFile(GetTranslator().GetResourcePath(QLatin1String(code)));
+    if (!lines)
+        return QString();
+    const TLanguageFileContent content = ParseLanguageFile(*lines);
+    const TLanguageSection *s = FindLanguageSection(content, QString::fromLatin1(section));
+    for (const QString &line : s ? s->Lines : QStringList()) {
+        const TLanguageEntry e = ParseLanguageEntry(line);
+        if (e.Key == key)
+            return e.Value;
+    }
+    return QString();
+}
+
+TEST_F(MainWindowTest, PickingALanguageTranslatesEveryTextAtOnceAndIsStored)
 {
     TMainWindow &w = Window();
-    w.Translate(10003, QStringLiteral("Durchsuchen"));
-    w.Translate(10015, QStringLiteral("Buchungen"));
-    w.Translate(10070, QStringLiteral("Kontotyp"));
-    w.Translate(10017, QStringLiteral("Zeile"));
-    w.Translate(10441, QStringLiteral("Kontonummer: je Konto eine andere."));
-    w.Translate(10211, QStringLiteral("Dateiname hier eingeben"));
-    w.PostTranslate();
+    TypeAndLoad(WriteScratch(QStringLiteral("statement.qif"), kStatement));
+    auto *menu = Find<QMenu>("miLanguage");
+    emit menu->aboutToShow();
+    QAction *german = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->data().toString() == u"de")
+            german = a;
+    }
+    ASSERT_NE(german, nullptr) << "no German item in the Language menu";
+    EXPECT_EQ(german->text(), QStringLiteral("de - Deutsch"));
+    german->trigger();
 
-    EXPECT_EQ(Find<QPushButton>("btReadFile")->text(), QStringLiteral("Durchsuchen"));
+    const auto de = [](int key) { return BuiltInText("de", "TfmMain", key); };
+    ASSERT_FALSE(de(10003).isEmpty());
+    EXPECT_EQ(Find<QPushButton>("btReadFile")->text(), de(10003));
     auto *pages = Find<QTabWidget>("pcPages");
-    EXPECT_EQ(pages->tabText(pages->indexOf(Find<QWidget>("tsTransactions"))), QStringLiteral("Buchungen"));
-    // The account type's text is the label's, with its colon, and a column's title.
-    EXPECT_EQ(Find<QLabel>("laOFXDefaultAccountType")->text(), QStringLiteral("Kontotyp:"));
-    EXPECT_EQ(Grid()->model()->headerData(vcAccountType, Qt::Horizontal).toString(), QStringLiteral("Kontotyp"));
-    EXPECT_EQ(Grid()->model()->headerData(vcRow, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
-    EXPECT_EQ(Find<QLineEdit>("edFileName")->placeholderText(), QStringLiteral("Dateiname hier eingeben"));
+    EXPECT_EQ(pages->tabText(pages->indexOf(Find<QWidget>("tsTransactions"))), de(10015));
+    // 10070 is a label's text, with its colon, and a column's title at once.
+    EXPECT_EQ(Find<QLabel>("laOFXDefaultAccountType")->text(), de(10070) + u':');
+    EXPECT_EQ(Grid()->model()->headerData(vcAccountType, Qt::Horizontal).toString(), de(10070));
+    EXPECT_EQ(Grid()->model()->headerData(vcName, Qt::Horizontal).toString(), de(10426));
+    EXPECT_EQ(Grid()->model()->rowCount(), 5);
+    EXPECT_EQ(Find<QLineEdit>("edFileName")->placeholderText(), de(10211));
     auto *account = Find<QWidget>("edOFXAccountNumber");
     QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), account->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(account, &event);
-    EXPECT_EQ(Find<QLabel>("laHelpHint")->text(), QStringLiteral("Kontonummer: je Konto eine andere."));
+    EXPECT_EQ(Find<QLabel>("laHelpHint")->text(), de(10441));
+    EXPECT_EQ(w.Form().NothingCheckedText, de(10543));
+    EXPECT_EQ(TStorage::AppStorage().ReadString(QStringLiteral("language")), QStringLiteral("de"));
+
+    // The item of the language in force is checked; picking it again stores nothing.
+    TStorage::AppStorage().DeleteValue(QStringLiteral("language"));
+    emit menu->aboutToShow();
+    for (QAction *a : menu->actions()) {
+        if (a->data().toString() == u"de") {
+            EXPECT_TRUE(a->isChecked());
+            a->trigger();
+        }
+    }
+    EXPECT_TRUE(TStorage::AppStorage().ReadString(QStringLiteral("language")).isEmpty());
+
+    // The next start speaks German from the first moment.
+    TStorage::AppStorage().WriteString(QStringLiteral("language"), QStringLiteral("de"));
+    CloseWindow();
+    ResetTranslator();
+    Window();
+    EXPECT_EQ(Find<QPushButton>("btReadFile")->text(), de(10003));
+    EXPECT_EQ(Grid()->model()->headerData(vcName, Qt::Horizontal).toString(), de(10426));
 }
 
 TEST(MainWindowFilters, ClassicFiltersBecomeQtFilters)

@@ -7,6 +7,7 @@
 #include "app/gui/TransactionModel.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
+#include "i18n/Translator.h"
 #include "model/ParsedTransaction.h"
 #include "platform/AppIdentity.h"
 #include "services/gui/AboutBox.h"
@@ -187,6 +188,8 @@ TMainWindow::~TMainWindow()
     // application reaches the half-destroyed window.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    if (TMorvaneTranslator *translator = ExistingTranslator())
+        translator->RemoveForm(this);
     delete takeCentralWidget();
     delete FModel;
     FModel = nullptr;
@@ -507,18 +510,31 @@ void TMainWindow::BuildMenus()
 
 void TMainWindow::RebuildLanguageMenu()
 {
-    // Until language files can be read the program speaks its built-in English;
-    // the menu still has the shape it will have.
+    // Rebuilt at every opening: a language file saved since shows at once.
     FLanguageMenu->clear();
-    QAction *english = FLanguageMenu->addAction(QStringLiteral("English"));
-    english->setCheckable(true);
-    english->setChecked(true);
+    QAction *edit = FLanguageMenu->addAction(Text(WindowText::AddEditTranslationItem), this,
+                                             [this] { NotAvailable(Text(WindowText::EditTranslationsFeature)); });
+    edit->setObjectName(QStringLiteral("miAddEditTranslation"));
+    QAction *submit = FLanguageMenu->addAction(Text(WindowText::SubmitTranslationItem), this, [this] {
+        NotAvailable(Text(WindowText::SubmitTranslationsFeature));
+    });
+    submit->setObjectName(QStringLiteral("miSubmitTranslation"));
     FLanguageMenu->addSeparator();
-    FLanguageMenu->addAction(Text(WindowText::AddEditTranslationItem), this, [this] { NotAvailable(Text(WindowText::EditTranslationsFeature)); })
-        ->setObjectName(QStringLiteral("miAddEditTranslation"));
-    FLanguageMenu->addAction(Text(WindowText::SubmitTranslationItem), this, [this] {
-            NotAvailable(Text(WindowText::SubmitTranslationsFeature));
-        })->setObjectName(QStringLiteral("miSubmitTranslation"));
+    for (const TLanguageMenuItem &item : GetTranslator().GetLanguageMenuItems()) {
+        QAction *language = FLanguageMenu->addAction(item.Caption);
+        language->setCheckable(true);
+        language->setChecked(item.Checked);
+        language->setData(item.Code);
+        const QString code = item.Code;
+        connect(language, &QAction::triggered, this, [this, code] { PickLanguage(code); });
+    }
+}
+
+void TMainWindow::PickLanguage(const QString &code)
+{
+    TBusyCursor busy;
+    if (GetTranslator().PickLanguage(code))
+        TStorage::AppStorage().WriteString(QStringLiteral("language"), code);
 }
 
 void TMainWindow::NotAvailable(const QString &what)
@@ -646,6 +662,7 @@ void TMainWindow::ShowHint()
 void TMainWindow::Start()
 {
     FForm.FormCreate();
+    GetTranslator().Translate(this);
     ShowControls();
     FModel->BeginRowsReset();
     FModel->EndRowsReset();
@@ -783,17 +800,16 @@ void TMainWindow::ApplyTexts()
 
 void TMainWindow::Translate(int iKey, const QString &value)
 {
-    // Some keys are a label's text and a column's title at once (10070, 10071):
-    // both the window and the workbench take every key they know.
-    if (FTexts.Set(iKey, value))
-        ApplyTexts();
-    FForm.Translate(iKey, value);
-    ShowFileName();
+    // Applied together in PostTranslate, once the whole section was read.
+    FTexts.Set(iKey, value);
 }
 
 void TMainWindow::PostTranslate()
 {
-    FForm.PopulateColumnHeader();
+    // The workbench was translated first (it registered first) and rebuilt
+    // its columns.
+    ApplyTexts();
+    ShowFileName();
     FModel->ColumnsChanged();
     lvImport->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     FForm.SetHint(QString(), false);

@@ -3,6 +3,7 @@
 #include "app/IMainWindowUI.h"
 #include "app/gui/WindowTexts.h"
 #include "app/main_window.h"
+#include "i18n/Translatable.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -32,7 +33,7 @@ class TTransactionModel;
 // widgets named after those controls, and forwards every event to the workbench.
 // Dialogs, message boxes and event processing of the workbench come back here
 // through IMainWindowUI.
-class TMainWindow : public QMainWindow, public IMainWindowUI
+class TMainWindow : public QMainWindow, public IMainWindowUI, public ITranslatable
 {
     Q_OBJECT
 
@@ -48,10 +49,11 @@ public:
     TfmMain &Form() { return FForm; }
     TTransactionModel &Model() { return *FModel; }
 
-    // Applies one text of a language file to the window and its logic, and
-    // rebuilds what depends on the texts.
-    void Translate(int iKey, const QString &value);
-    void PostTranslate();
+    // The window's own texts of the language file's section "TfmMain" (the
+    // workbench takes the others: it is translated as a window of its own).
+    void Translate(int iKey, const QString &value) override;
+    QString GetTranslateSectionName() const override { return QStringLiteral("TfmMain"); }
+    void PostTranslate() override;
 
     // Loads files as Browse does after its dialog (drag and drop, --load).
     void LoadFiles(const QStringList &files);
@@ -133,6 +135,9 @@ private:
     void OpenHelpPage();
     void NotAvailable(const QString &what);
     void RebuildLanguageMenu();
+    // A language picked in the menu: every window speaks it at once, and it is
+    // stored; picking the language in force does nothing.
+    void PickLanguage(const QString &code);
     void UpdateStatus();
     void ShowWritten(const QString &fileName);
     void FocusChanged(QWidget *old, QWidget *now);
