@@ -284,6 +284,7 @@ bool TCentralDirectoryFile::LoadFromStream(TStream &stream)
 bool TEndOfCentralDirectoryRecord::LoadFromStream(TStream &stream)
 {
     static constexpr uchar kSignatureBytes[4] = {0x50, 0x4B, 0x05, 0x06};
+    FOffset = -1;
     const qint64 size = stream.Size();
     if (size <= kFixedSize)
         return false;

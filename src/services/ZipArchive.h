@@ -360,6 +360,8 @@ public:
     bool OwnsStream() const { return FOwnsStream; }
     TZipEntries &ZipEntries() { return FCentralDirectory.Entries(); }
     const TCentralDirectory &CentralDirectory() const { return FCentralDirectory; }
+    // The stream the entries are read from; null before an archive is opened.
+    TStream *InputStream() const { return FInputStream.get(); }
     // A stream of the entry, which must be destroyed before the archive; null
     // when there is no such entry or no archive is open.
     std::unique_ptr<TStream> OpenFile(const QString &filename);

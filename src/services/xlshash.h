@@ -11,6 +11,9 @@
 // and doubles when a value is set while it holds more entries than its bucket
 // mask; an entry that lands in another bucket then moves to the head of that
 // bucket's chain, and a new key goes to the head of its chain.
+// The hash is fixed and unseeded, so keys can be made to share one chain: each
+// insert then walks every earlier key, and 65 535 such ZIP entry names take
+// about 30 s to index. Time only, never memory.
 class THash
 {
 public:
