@@ -1,5 +1,6 @@
 // The About box: its notice of years, its links and its texts.
 
+#include "gui/OffscreenApp.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "services/gui/AboutBox.h"
@@ -13,13 +14,7 @@ namespace {
 
 QApplication &App()
 {
-    static int argc = 1;
-    static char name[] = "vantorel-about-tests";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
+    return OffscreenApp();
 }
 
 class AboutTest : public ::testing::Test

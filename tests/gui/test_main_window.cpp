@@ -1,6 +1,7 @@
 // The main window driven through its widgets, under the offscreen platform: the
 // wiring between the widgets and the workbench, not the workbench's own rules.
 
+#include "gui/OffscreenApp.h"
 #include "app/WorkbenchFixture.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/TransactionModel.h"
@@ -32,13 +33,7 @@ namespace {
 
 QApplication &App()
 {
-    static int argc = 1;
-    static char name[] = "vantorel-window-tests";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
+    return OffscreenApp();
 }
 
 // A statement whose equal amounts show whether sorting keeps their order.
