@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -363,6 +364,19 @@ TEST_F(SelfTranslateTest, NewTranslationBasedOnGermanIsSavedAndBecomesTheResult)
         EXPECT_EQ(TfmSelfTranslate::GetSelectedLanguage(Find<QComboBox>(form, "cbExistingLanguageLocale")),
                   "de");
         EXPECT_EQ(Find<QPushButton>(form, "btLoad")->text(), "Laden");
+        // Each language once, under the name it has in itself.
+        EXPECT_EQ(Find<QComboBox>(form, "cbLanguageLocale")->currentText(), "en - English ( United States )");
+        EXPECT_EQ(Find<QComboBox>(form, "cbExistingLanguageLocale")->currentText(), "de - Deutsch");
+        for (const char *list : {"cbLanguageLocale", "cbExistingLanguageLocale"}) {
+            const QComboBox *cb = Find<QComboBox>(form, list);
+            QSet<QString> codes;
+            for (int i = 0; i < cb->count(); ++i) {
+                const QString code = cb->itemData(i).value<TLanguageItem>().Language;
+                EXPECT_FALSE(codes.contains(code)) << list << ": " << code.toStdString();
+                codes.insert(code);
+            }
+        }
+        EXPECT_EQ(Find<QComboBox>(form, "cbExistingLanguageLocale")->count(), 2) << "de and fr have files";
 
         Choose(form, "cbLanguageLocale", "nl");
         EXPECT_EQ(form.TargetLanguage(), "nl");
@@ -561,6 +575,19 @@ TEST_F(SelfTranslateTest, TextsFollowTheLanguageWhileOpenAndNotAfter)
         TfmSelfTranslate form;
         EXPECT_EQ(form.GetTranslateSectionName(), "TfmSelfTranslate");
         EXPECT_EQ(Find<QPushButton>(form, "btLoad")->text(), "Laden");
+        // Each language once, under the name it has in itself.
+        EXPECT_EQ(Find<QComboBox>(form, "cbLanguageLocale")->currentText(), "en - English ( United States )");
+        EXPECT_EQ(Find<QComboBox>(form, "cbExistingLanguageLocale")->currentText(), "de - Deutsch");
+        for (const char *list : {"cbLanguageLocale", "cbExistingLanguageLocale"}) {
+            const QComboBox *cb = Find<QComboBox>(form, list);
+            QSet<QString> codes;
+            for (int i = 0; i < cb->count(); ++i) {
+                const QString code = cb->itemData(i).value<TLanguageItem>().Language;
+                EXPECT_FALSE(codes.contains(code)) << list << ": " << code.toStdString();
+                codes.insert(code);
+            }
+        }
+        EXPECT_EQ(Find<QComboBox>(form, "cbExistingLanguageLocale")->count(), 2) << "de and fr have files";
         EXPECT_EQ(form.windowTitle(), "Translate yourself! (Thank you in advance!)");
         Write(userFolder + "it.lng",
               "[TfmSelfTranslate]\n32001=Traduci!\n32008=Originale\n32020=Basato su:\n");

@@ -254,16 +254,23 @@ void TfmSelfTranslate::FillList(QComboBox *cb, bool availableOnly, const QString
     };
     QList<TMyLocaleInfo> entries;
     QSet<QString> captions; // case-folded
+    QSet<QString> codes;
     for (const QLocale &locale : LocaleInfo::InstalledLocales()) {
         for (const bool withCountry : {false, true}) {
             const TMyLocaleInfo info = TMorvaneTranslator::GetMyLocaleInfo(locale, withCountry);
             // The C locale has no language: its empty code would mean the language in force.
             if (info.Language.isEmpty())
                 continue;
+            // One entry per code too: Qt also knows English in the Deseret script
+            // (en_Dsrt_US), which has no native names, so its caption "en - en ( us )"
+            // would stand beside "en - English ( United States )" for the same code
+            // and sort before it. The platform lists the usual script first.
             const QString folded = info.Caption.toCaseFolded();
-            if (captions.contains(folded) || (availableOnly && !available(info.CountryLanguage)))
+            if (captions.contains(folded) || codes.contains(info.CountryLanguage) ||
+                (availableOnly && !available(info.CountryLanguage)))
                 continue;
             captions.insert(folded);
+            codes.insert(info.CountryLanguage);
             entries.append(info);
         }
     }
