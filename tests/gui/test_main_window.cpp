@@ -603,6 +603,27 @@ TEST_F(MainWindowTest, PickingALanguageTranslatesEveryTextAtOnceAndIsStored)
     EXPECT_EQ(Grid()->model()->headerData(vcName, Qt::Horizontal).toString(), de(10426));
 }
 
+TEST_F(MainWindowTest, OnlyALanguageFileOfOnesOwnCanBeSubmitted)
+{
+    TMainWindow &w = Window();
+    auto *menu = Find<QMenu>("miLanguage");
+    auto submit = [&] {
+        emit menu->aboutToShow();
+        return menu->findChild<QAction *>(QStringLiteral("miSubmitTranslation"));
+    };
+    GetTranslator().SetLanguage(QStringLiteral("fr"));
+    ASSERT_NE(submit(), nullptr);
+    EXPECT_FALSE(submit()->isEnabled()) << "the built-in copy is the maker's";
+
+    QFile file(w.Form().LanguageFolder + QStringLiteral("fr.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TfmMain]\n10003=Parcourir...\n");
+    file.close();
+    GetTranslator().SetLanguage(QStringLiteral("fr"));
+    EXPECT_TRUE(submit()->isEnabled());
+    EXPECT_EQ(Find<QPushButton>("btReadFile")->text(), QStringLiteral("Parcourir..."));
+}
+
 TEST(MainWindowFilters, ClassicFiltersBecomeQtFilters)
 {
     EXPECT_EQ(TMainWindow::QtFilters(QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*")),

@@ -8,6 +8,7 @@
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
 #include "i18n/Translator.h"
+#include "i18n/gui/SelfTranslate.h"
 #include "model/ParsedTransaction.h"
 #include "platform/AppIdentity.h"
 #include "services/gui/AboutBox.h"
@@ -512,13 +513,25 @@ void TMainWindow::RebuildLanguageMenu()
 {
     // Rebuilt at every opening: a language file saved since shows at once.
     FLanguageMenu->clear();
-    QAction *edit = FLanguageMenu->addAction(Text(WindowText::AddEditTranslationItem), this,
-                                             [this] { NotAvailable(Text(WindowText::EditTranslationsFeature)); });
+    QAction *edit = FLanguageMenu->addAction(Text(WindowText::AddEditTranslationItem), this, [this] {
+        const QString language =
+            TfmSelfTranslate::ShowSelfTranslate(GetTranslator().Language(), AppIdentity::InternalName(),
+                                                AppIdentity::VersionText(), TfmSelfTranslate::DefaultUrlHome(), this);
+        // The language the editor saved speaks at once; it is not stored as the
+        // choice (the Language menu stores one).
+        if (!language.isEmpty() && language != GetTranslator().Language())
+            GetTranslator().SetLanguage(language);
+    });
     edit->setObjectName(QStringLiteral("miAddEditTranslation"));
     QAction *submit = FLanguageMenu->addAction(Text(WindowText::SubmitTranslationItem), this, [this] {
-        NotAvailable(Text(WindowText::SubmitTranslationsFeature));
+        TMorvaneTranslator &translator = GetTranslator();
+        TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(QString()),
+                                           AppIdentity::InternalName(), AppIdentity::VersionText(),
+                                           TfmSelfTranslate::DefaultUrlHome(), this);
     });
     submit->setObjectName(QStringLiteral("miSubmitTranslation"));
+    // Only a file of one's own can be sent: the built-in copies are the maker's.
+    submit->setEnabled(GetTranslator().GetTranslationType(QString()) == TTranlationLanguageFileType::tlftFile);
     FLanguageMenu->addSeparator();
     for (const TLanguageMenuItem &item : GetTranslator().GetLanguageMenuItems()) {
         QAction *language = FLanguageMenu->addAction(item.Caption);
