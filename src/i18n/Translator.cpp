@@ -366,6 +366,10 @@ TMorvaneTranslator::GetLanguageMenuItems(const QList<QLocale> &installedLocales)
     QList<TLanguageMenuItem> items;
     QStringList captions; // case-folded
     for (const QLocale &locale : installedLocales) {
+        // A locale whose data has no name for its language (English in the
+        // Deseret script) would make an item "en - en" beside "en - English".
+        if (MyGetLocaleStr(locale, TLocaleStr::NativeLanguage, QString()).isEmpty())
+            continue;
         TMyLocaleInfo info = GetMyLocaleInfo(locale, true);
         if (info.Language.isEmpty())
             continue;
