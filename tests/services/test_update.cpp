@@ -5,13 +5,19 @@
 #include "http_server_helpers.h"
 #include "platform/Folders.h"
 #include "services/HttpClient.h"
+#include "services/InstallReport.h"
 #include "services/self_updater.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include "Version.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -449,6 +455,72 @@ TEST(SelfReplaceTest, AProgramInTheUsersOwnFolderIsReplacedWithoutRights)
     QFile::setPermissions(dir.filePath(QStringLiteral("system")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     TSelfUpdater::Reset();
+}
+
+} // namespace
+
+namespace {
+
+class InstallReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(Dir.isValid());
+        TStorage::AppStorage().AssignFile(Dir.filePath(QStringLiteral("vantorel.ini")));
+    }
+    void TearDown() override { TStorage::ResetStorages(); }
+
+    QTemporaryDir Dir;
+    TLoopbackHttpServer Server;
+};
+
+TEST_F(InstallReportTest, TheFirstStartIsReportedAsAForm)
+{
+    Server.Answer(QStringLiteral("/installed"), {200, "thanks"});
+    TStorage::AppStorage().WriteString(QStringLiteral("ReportURL"),
+                                       Server.Url() + QStringLiteral("/installed"));
+    EXPECT_TRUE(SendInstallationReport(QStringLiteral("Vantorel"), QStringLiteral("3.0.9.0-a+b c")));
+    ASSERT_EQ(Server.Requests().size(), 1);
+    const TLoopbackHttpServer::TRequest &request = Server.Requests()[0];
+    EXPECT_EQ(request.Method, QByteArray("POST"));
+    EXPECT_EQ(request.ContentType, QByteArray("application/x-www-form-urlencoded"));
+    const QUrlQuery form(QString::fromUtf8(request.Body).replace(u'+', u' '));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded), QStringLiteral("Vantorel"));
+    // A "+" of the version must not arrive as a space.
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("version"), QUrl::FullyDecoded),
+              QStringLiteral("3.0.9.0-a+b c"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("installed"), QUrl::FullyDecoded), QStringLiteral("1"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("os"), QUrl::FullyDecoded), QSysInfo::productType());
+    EXPECT_NE(QSysInfo::productType(), QStringLiteral("windows"));
+}
+
+TEST_F(InstallReportTest, FailuresAreIgnoredAndASilentServerHoldsNothingUpLong)
+{
+    TStorage::AppStorage().WriteString(QStringLiteral("ReportURL"),
+                                       Server.Url() + QStringLiteral("/installed"));
+    Server.Answer(QStringLiteral("/installed"), {500, "no"});
+    EXPECT_FALSE(SendInstallationReport(QStringLiteral("Vantorel"), QStringLiteral("3.0.9.0")));
+
+    TLoopbackHttpServer::TAnswer silent;
+    silent.Silent = true;
+    Server.Answer(QStringLiteral("/installed"), silent);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(SendInstallationReport(QStringLiteral("Vantorel"), QStringLiteral("3.0.9.0"), 300));
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    // Plain HTTP to another machine is never used, and without an address nothing is sent.
+    TStorage::AppStorage().WriteString(QStringLiteral("ReportURL"),
+                                       QStringLiteral("http://example.org/installed"));
+    EXPECT_FALSE(SendInstallationReport(QStringLiteral("Vantorel"), QStringLiteral("3.0.9.0")));
+    TStorage::AppStorage().DeleteValue(QStringLiteral("ReportURL"));
+    EXPECT_EQ(InstallationReportURL(), QStringLiteral(VANTOREL_REPORT_URL));
+    if (InstallationReportURL().isEmpty()) {
+        EXPECT_FALSE(SendInstallationReport(QStringLiteral("Vantorel"), QStringLiteral("3.0.9.0")));
+    }
+    EXPECT_EQ(Server.Requests().size(), 2);
 }
 
 } // namespace
