@@ -156,6 +156,8 @@ protected:
         return result;
     }
 
+    // First: the server's socket needs the application's event dispatcher.
+    QCoreApplication &Application = App();
     unsigned char PublicKey[crypto_sign_PUBLICKEYBYTES]{};
     unsigned char SecretKey[crypto_sign_SECRETKEYBYTES]{};
     const QByteArray Program = QByteArray("#!/bin/sh\necho new\n").repeated(400);
@@ -472,6 +474,7 @@ protected:
     }
     void TearDown() override { TStorage::ResetStorages(); }
 
+    QCoreApplication &Application = App();
     QTemporaryDir Dir;
     TLoopbackHttpServer Server;
 };
