@@ -416,46 +416,54 @@ TEST_F(UpdateTest, AFailedDownloadDropsThePackage)
     EXPECT_TRUE(Started.isEmpty());
 }
 
+// A program file and its folder as the user may find them.
+QString WriteProgram(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QFile::setPermissions(file.fileName(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return file.fileName();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(SelfReplaceTest, AProgramInTheUsersOwnFolderIsReplacedWithoutRights)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto write = [&](const QString &name, const QByteArray &bytes) {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        QFile::setPermissions(file.fileName(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return file.fileName();
-    };
     TSelfUpdater::SetSleep([](int) {});
-    const QString fresh = write(QStringLiteral("Vantorel"), "new");
-    QDir().mkpath(dir.filePath(QStringLiteral("mine")));
-    const QString mine = write(QStringLiteral("mine/vantorel"), "old");
+    const QString fresh = WriteProgram(dir, QStringLiteral("Vantorel"), "new");
+    const QString mine = WriteProgram(dir, QStringLiteral("mine/vantorel"), "old");
     EXPECT_TRUE(TSelfUpdater::CanReplaceWithoutRights(mine));
-    ASSERT_TRUE(TSelfUpdater::CopyMe(fresh, mine));
-    QFile replaced(mine);
-    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
-    EXPECT_EQ(replaced.readAll(), QByteArray("new"));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("mine/vantorel_previous"))));
-
+    EXPECT_TRUE(TSelfUpdater::CopyMe(fresh, mine));
+    EXPECT_EQ(ReadFile(mine), QByteArray("new"));
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("mine/vantorel_previous"))), QByteArray("old"));
     TSelfUpdater::Reset();
+}
+
+TEST(SelfReplaceTest, AProgramWhereTheUserCannotWriteNeedsTheSuperUser)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "the super-user may write everywhere";
-    // In a folder the user cannot write, only the super-user replaces it (after pkexec).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     TSelfUpdater::SetSleep([](int) {});
-    QDir().mkpath(dir.filePath(QStringLiteral("system")));
-    const QString system = write(QStringLiteral("system/vantorel"), "old");
-    QFile::setPermissions(dir.filePath(QStringLiteral("system")),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString fresh = WriteProgram(dir, QStringLiteral("Vantorel"), "new");
+    const QString system = WriteProgram(dir, QStringLiteral("system/vantorel"), "old");
+    const QString folder = QFileInfo(system).path();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(TSelfUpdater::CanReplaceWithoutRights(system));
     EXPECT_FALSE(TSelfUpdater::CopyMe(fresh, system));
-    QFile kept(system);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("old"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("system")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadFile(system), QByteArray("old"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     TSelfUpdater::Reset();
 }
 
