@@ -79,7 +79,7 @@ protected:
                 ::setrlimit(RLIMIT_AS, &rl);
             });
         }
-        p.start(QStringLiteral(VANTOREL_BINARY), args);
+        p.start(FProgram, args);
         RunResult r;
         if (!p.waitForFinished(120000))
             return r;
@@ -112,6 +112,8 @@ protected:
 
     // The address space the program gets, in bytes; 0 leaves it unlimited.
     qint64 FAddressSpaceLimit = 0;
+    // The program that Vantorel runs.
+    QString FProgram = QStringLiteral(VANTOREL_BINARY);
 
 private:
     QTemporaryDir FConfig;
@@ -341,7 +343,9 @@ TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
 
 TEST_F(CliTest, WhatWasGuessedIsToldOnStandardError)
 {
-    const QString input = WriteWork(QStringLiteral("stmt.qif"), "!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\nDsomeday\nT-2.00\nPB\n^\nD01/07/2024\nTfive\nPC\n^\n");
+    const QString input = WriteWork(
+        QStringLiteral("stmt.qif"),
+        "!Type:Bank\nD01/05/2024\nT-1.00\nPA\n^\nDsomeday\nT-2.00\nPB\n^\nD01/07/2024\nTfive\nPC\n^\n");
     const QString out = Work(QStringLiteral("out.ofx"));
     const RunResult r = Vantorel({input, out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -448,6 +452,26 @@ TEST_F(CliTest, SetupReplacesNothingButAnInstalledCopyOfTheProgram)
     EXPECT_TRUE(r.err.contains(QStringLiteral("not an installed copy"))) << r.err.toStdString();
     EXPECT_EQ(ReadAll(victim), QByteArray("root:x:0:0"));
     EXPECT_FALSE(QFile::exists(Work(QStringLiteral("passwd_previous"))));
+}
+
+TEST_F(CliTest, TheDownloadedProgramStartedWithSetupReplacesTheInstalledOneAndKeepsABackup)
+{
+    // The program as the update left it in the temporary folder, and an older
+    // installed copy (the same program with a few bytes more, still runnable).
+    const QByteArray program = ReadAll(QStringLiteral(VANTOREL_BINARY));
+    ASSERT_FALSE(program.isEmpty());
+    const QString fresh = WriteWork(QStringLiteral("Vantorel"), program);
+    ASSERT_TRUE(QDir().mkpath(Work(QStringLiteral("installed"))));
+    const QString installed = WriteWork(QStringLiteral("installed/vantorel"), program + "older build");
+    for (const QString &file : {fresh, installed})
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+
+    FProgram = fresh;
+    const RunResult r = Vantorel({"setup", installed});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(installed), program);
+    EXPECT_EQ(ReadAll(Work(QStringLiteral("installed/vantorel_previous"))), program + "older build");
+    EXPECT_TRUE(QFileInfo(installed).isExecutable());
 }
 
 TEST_F(CliTest, RunningOutOfMemoryEndsWithAMessageAndKeepsTheOldOutput)
