@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Locale.h"
+#include "services/InstallReport.h"
 #include "recognition/DateHelper.h"
 
 #include <QDir>
@@ -141,6 +142,10 @@ bool TfmMain::FormCreate()
             Store().WriteString(QStringLiteral("installed"), QString::number(days));
         }
         FUI.ProcessEvents();
+        // Only the first start with a window is a new installation; the report
+        // waits a few seconds at most and its failures are ignored.
+        if (!isCommandLineQuiet())
+            SendInstallationReport(AppIdentity::InternalName(), AppIdentity::VersionText());
     }
 
     // 7

@@ -12,6 +12,7 @@
 #include "model/ParsedTransaction.h"
 #include "platform/AppIdentity.h"
 #include "services/gui/AboutBox.h"
+#include "services/gui/SelfUpdate.h"
 #include "Version.h"
 
 #include <QAction>
@@ -499,7 +500,7 @@ void TMainWindow::BuildMenus()
     QMenu *help = Named(menuBar()->addMenu(Text(WindowText::HelpMenu)), "miHelp");
     help->addAction(Text(WindowText::OnlineHelpItem), this, &TMainWindow::OpenHelpPage)
         ->setObjectName(QStringLiteral("miOnlineHelp"));
-    help->addAction(Text(WindowText::CheckForUpdatesItem), this, [this] { NotAvailable(Text(WindowText::UpdatesFeature)); })
+    help->addAction(Text(WindowText::CheckForUpdatesItem), this, [this] { RunUpdateCheck(this); })
         ->setObjectName(QStringLiteral("miCheckForUpdates"));
     help->addSeparator();
     help->addAction(Text(WindowText::AboutItem), this, [this] {
