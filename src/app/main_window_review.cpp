@@ -9,10 +9,11 @@
 #include "recognition/PayeeHelper.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
+#include <QHash>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -221,6 +222,61 @@ void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int 
     items = std::move(sorted);
 }
 
+// The rank of each distinct text in collation order, texts the collator holds
+// equal sharing one, so that two ranks compare as their texts do; rankCount is
+// set to the number of ranks.
+std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector<QString> &texts,
+                                    quint32 &rankCount)
+{
+    std::vector<quint32> order(texts.size());
+    std::iota(order.begin(), order.end(), quint32{0});
+    std::sort(order.begin(), order.end(),
+              [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
+    std::vector<quint32> ranks(texts.size());
+    rankCount = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || collator.compare(texts[order[i - 1]], texts[order[i]]) != 0)
+            ++rankCount;
+        ranks[order[i]] = rankCount - 1;
+    }
+    return ranks;
+}
+
+// Moves every row (each has a transaction) into the stable order of its rank
+// below rankCount: one pass counts, one turns each rank into the row's place,
+// and the rows move there in place, so that no second grid is allocated.
+void SortByRanks(std::vector<TListRow> &items, std::vector<quint32> &ranks, quint32 rankCount, int d)
+{
+    const auto slot = [&](quint32 rank) { return d < 0 ? rankCount - 1 - rank : rank; };
+    std::vector<quint32> next(static_cast<std::size_t>(rankCount), 0);
+    for (quint32 rank : ranks)
+        ++next[slot(rank)];
+    quint32 at = 0;
+    for (quint32 &n : next)
+        at += std::exchange(n, at);
+    std::vector<quint32> &place = ranks;
+    for (quint32 &p : place)
+        p = next[slot(p)]++;
+    // Each swap puts one row into its place for good.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        while (place[i] != i) {
+            const quint32 j = place[i];
+            std::swap(items[i], items[j]);
+            std::swap(place[i], place[j]);
+        }
+    }
+}
+
+// A hint that p is read soon.
+void PrefetchRead(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+
 } // namespace
 
 void TfmMain::SortRows(int column)
@@ -238,13 +294,61 @@ void TfmMain::SortRows(int column)
         SortByKeys(items, values, d, [](double a, double b) { return Sign(a, b); });
         return;
     }
-    const QCollator collator = GridCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const TListRow &row : items)
-        keys.push_back(collator.sortKey(CellText(row, column)));
-    SortByKeys(items, keys, d,
-               [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return Sign(a.compare(b), 0); });
+
+    // A statement repeats its payees (the same store, the same salary), so each
+    // distinct text is collated once and the rows sort by its rank.
+    const std::size_t count = items.size();
+    // The transactions and their texts lie all over the heap: once sorted, each
+    // row's text is a cache miss. Asking for the field kAhead rows ahead and its
+    // characters half as far lets those misses overlap.
+    constexpr std::size_t kAhead = 16;
+    const auto stored = [&](std::size_t i) -> const QString * {
+        const TListRow &row = items[i];
+        return row.Data && !row.FCells ? TParsedTransactionView::StoredText(row.Data, column) : nullptr;
+    };
+    QHash<QString, quint32> seen;
+    std::vector<QString> texts;
+    std::vector<quint32> keys(count);
+    bool everyRowHasData = true;
+    QString made;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (const QString *ahead = stored(i + kAhead))
+                PrefetchRead(ahead);
+        }
+        if (i + kAhead / 2 < count) {
+            if (const QString *ahead = stored(i + kAhead / 2))
+                PrefetchRead(ahead->constData());
+        }
+        const TListRow &row = items[i];
+        if (!row.Data) {
+            everyRowHasData = false;
+            continue;
+        }
+        const QString *text = stored(i);
+        if (!text) {
+            made = CellText(row, column);
+            text = &made;
+        }
+        auto it = seen.constFind(*text);
+        if (it == seen.cend()) {
+            it = seen.insert(*text, static_cast<quint32>(texts.size()));
+            texts.push_back(*text);
+        }
+        keys[i] = *it;
+    }
+    seen.clear();
+    quint32 rankCount = 0;
+    const std::vector<quint32> ranks = CollationRanks(GridCollator(), texts, rankCount);
+    texts.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i].Data)
+            keys[i] = ranks[keys[i]];
+    }
+    if (everyRowHasData)
+        SortByRanks(items, keys, rankCount, d);
+    else
+        SortByKeys(items, keys, d, [](quint32 a, quint32 b) { return Sign(a, b); });
 }
 
 void TfmMain::lvImportDblClick(qsizetype rowIndex)
