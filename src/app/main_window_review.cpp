@@ -9,6 +9,7 @@
 #include "recognition/PayeeHelper.h"
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QHash>
 
 #include <algorithm>
@@ -222,22 +223,46 @@ void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int 
     items = std::move(sorted);
 }
 
-// The rank of each distinct text in collation order, texts the collator holds
-// equal sharing one, so that two ranks compare as their texts do; rankCount is
-// set to the number of ranks.
+// The rank of each text in the collator's order, texts it holds equal sharing
+// one, so that two ranks compare as their texts do; rankCount is set to the
+// number of ranks.
 std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector<QString> &texts,
                                     quint32 &rankCount)
 {
+    // Sort keys order many texts several times faster than comparing them.
     std::vector<quint32> order(texts.size());
     std::iota(order.begin(), order.end(), quint32{0});
-    std::sort(order.begin(), order.end(),
-              [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
+    {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (const QString &text : texts)
+            keys.push_back(collator.sortKey(text));
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+    }
+    // The grid's order is that of compare, though: it puts an empty text before
+    // one of characters the collator ignores, which has the same key, and in the
+    // C locale there are no keys at all. In a weak order, neighbours in order
+    // mean all in order, so one pass over them checks the keys' order and ranks.
     std::vector<quint32> ranks(texts.size());
-    rankCount = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || collator.compare(texts[order[i - 1]], texts[order[i]]) != 0)
-            ++rankCount;
-        ranks[order[i]] = rankCount - 1;
+    const auto rankNeighbours = [&] {
+        rankCount = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int c = i == 0 ? 1 : collator.compare(texts[order[i - 1]], texts[order[i]]);
+            if (c < 0 || i == 0)
+                ++rankCount;
+            else if (c > 0)
+                return false;
+            ranks[order[i]] = rankCount - 1;
+        }
+        return true;
+    };
+    if (!rankNeighbours()) {
+        // Equal texts share a rank, so their order among themselves is free.
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
+        const bool ranked = rankNeighbours();
+        Q_ASSERT(ranked);
     }
     return ranks;
 }
@@ -296,7 +321,9 @@ void TfmMain::SortRows(int column)
     }
 
     // A statement repeats its payees (the same store, the same salary), so each
-    // distinct text is collated once and the rows sort by its rank.
+    // distinct text is collated once and the rows are placed by its rank. Texts
+    // that turn out mostly distinct (references, numbered memos) are collated
+    // row by row instead, as the hash would then cost more than it saves.
     const std::size_t count = items.size();
     // The transactions and their texts lie all over the heap: once sorted, each
     // row's text is a cache miss. Asking for the field kAhead rows ahead and its
@@ -307,6 +334,9 @@ void TfmMain::SortRows(int column)
         return row.Data && !row.FCells ? TParsedTransactionView::StoredText(row.Data, column) : nullptr;
     };
     QHash<QString, quint32> seen;
+    bool hashing = true;
+    std::size_t checkpoint = 4096;
+    // The texts to collate, and for each row the index of its text.
     std::vector<QString> texts;
     std::vector<quint32> keys(count);
     bool everyRowHasData = true;
@@ -330,12 +360,27 @@ void TfmMain::SortRows(int column)
             made = CellText(row, column);
             text = &made;
         }
+        if (!hashing) {
+            keys[i] = static_cast<quint32>(texts.size());
+            texts.push_back(*text);
+            continue;
+        }
         auto it = seen.constFind(*text);
         if (it == seen.cend()) {
             it = seen.insert(*text, static_cast<quint32>(texts.size()));
             texts.push_back(*text);
         }
         keys[i] = *it;
+        if (i + 1 >= checkpoint) {
+            checkpoint *= 2;
+            // More than three in four distinct so far: the rows before keep
+            // their shared texts, the rows after get one each.
+            if (texts.size() * 4 > (i + 1) * 3) {
+                hashing = false;
+                seen.clear();
+                texts.reserve(texts.size() + count - i - 1);
+            }
+        }
     }
     seen.clear();
     quint32 rankCount = 0;

@@ -219,15 +219,21 @@ TEST_F(ReviewTest, SortingByTextGivesTheOrderOfTheRowByRowComparison)
         return numbers;
     };
     // Each click from the order the one before left: no column starts from the
-    // load order but the first.
-    for (int column : {vcName, vcMemo, vcAccountNum, vcName, vcCurrency}) {
-        for (const char *direction : {"ascending", "descending"}) {
-            std::vector<TListRow> expected = fm.lvImport.Items;
-            fm.lvImportColumnClick(column);
-            std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
-                return fm.lvImportItemCompare(column, a, b) < 0;
-            });
-            EXPECT_EQ(order(fm.lvImport.Items), order(expected)) << direction << ", column " << column;
+    // load order but the first. The user's locale orders the texts (in Swedish
+    // "\u00c5" follows "z"); the C locale has no collation of its own.
+    for (const QLocale &locale : {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale::c(),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        LocaleInfo::SetOverride(locale);
+        for (int column : {vcName, vcMemo, vcAccountNum, vcName, vcCurrency}) {
+            for (const char *direction : {"ascending", "descending"}) {
+                std::vector<TListRow> expected = fm.lvImport.Items;
+                fm.lvImportColumnClick(column);
+                std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+                    return fm.lvImportItemCompare(column, a, b) < 0;
+                });
+                EXPECT_EQ(order(fm.lvImport.Items), order(expected))
+                    << locale.name().toStdString() << ", " << direction << ", column " << column;
+            }
         }
     }
 
@@ -253,6 +259,48 @@ TEST_F(ReviewTest, SortingByTextGivesTheOrderOfTheRowByRowComparison)
         }
         EXPECT_EQ(last - first + 1, name == QStringLiteral("apple") ? 9 : 6) << name.toStdString();
     }
+}
+
+// A long column whose first thousands of texts are all distinct, as numbered
+// memos are, and whose later texts repeat earlier ones in another letter case
+// or exactly: it sorts as the collator orders it all the same.
+TEST_F(ReviewTest, SortingManyMostlyDistinctTextsFollowsTheCollator)
+{
+    TfmMain &fm = Form();
+    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+    constexpr int kDistinct = 4500;
+    QStringList memos;
+    for (int i = 0; i < kDistinct; ++i) {
+        const QString memo = QStringLiteral("Ref %1").arg(static_cast<quint32>(i) * 2654435761u);
+        memos << (i % 2 ? memo.toUpper() : memo);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        const QString &earlier = memos.at((i * 7) % kDistinct);
+        memos << (i % 3 == 0 ? earlier : i % 3 == 1 ? earlier.toLower() : QString());
+    }
+    memos << QStringLiteral("\u00ad") << QString() << QStringLiteral("\u00e9") << QStringLiteral("e");
+    for (const QString &memo : std::as_const(memos))
+        AddTransaction(fm, A, QStringLiteral("p"), -1, Day(2024, 5, 1))->SetMemo(memo);
+    fm.UpdateTransactionsView();
+
+    QCollator collator(LocaleInfo::UserLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<TListRow> expected = fm.lvImport.Items;
+    const auto memo = [](const TListRow &row) { return row.Data->Memo(); };
+    const auto same = [&](const std::vector<TListRow> &want) {
+        return std::equal(want.begin(), want.end(), fm.lvImport.Items.begin(), fm.lvImport.Items.end(),
+                          [](const TListRow &a, const TListRow &b) { return a.Data == b.Data; });
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+        return collator.compare(memo(a), memo(b)) < 0;
+    });
+    fm.lvImportColumnClick(vcMemo);
+    EXPECT_TRUE(same(expected)) << "ascending";
+    std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+        return collator.compare(memo(a), memo(b)) > 0;
+    });
+    fm.lvImportColumnClick(vcMemo);
+    EXPECT_TRUE(same(expected)) << "descending";
 }
 
 // A row without a transaction stays where the comparison, which holds it equal
