@@ -223,28 +223,50 @@ void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int 
     items = std::move(sorted);
 }
 
+// The texts' order under the collator without calling it n log n times: by
+// its sort keys, an empty text first (compare puts it before a text of
+// characters the collator ignores, which has the same key).
+void OrderBySortKeys(const QCollator &collator, const std::vector<QString> &texts,
+                     std::vector<quint32> &order)
+{
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        if (texts[a].isEmpty() || texts[b].isEmpty())
+            return texts[a].isEmpty() && !texts[b].isEmpty();
+        return keys[a].compare(keys[b]) < 0;
+    });
+}
+
+// The same by the case-folded texts: the C locale has no collation, and its
+// case-insensitive compare is that of the folded UTF-16 code units, for which
+// its sort keys (the bytes of the text as it is) do not stand in.
+void OrderByFoldedTexts(const std::vector<QString> &texts, std::vector<quint32> &order)
+{
+    std::vector<QString> folded;
+    folded.reserve(texts.size());
+    for (const QString &text : texts) {
+        QString &f = folded.emplace_back(text);
+        for (QChar &c : f) {
+            if (!c.isSurrogate())
+                c = QChar(static_cast<char16_t>(QChar::toCaseFolded(c.unicode())));
+        }
+    }
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return folded[a] < folded[b]; });
+}
+
 // The rank of each text in the collator's order, texts it holds equal sharing
 // one, so that two ranks compare as their texts do; rankCount is set to the
 // number of ranks.
 std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector<QString> &texts,
                                     quint32 &rankCount)
 {
-    // Sort keys order many texts several times faster than comparing them.
     std::vector<quint32> order(texts.size());
-    std::iota(order.begin(), order.end(), quint32{0});
-    {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(texts.size());
-        for (const QString &text : texts)
-            keys.push_back(collator.sortKey(text));
-        std::sort(order.begin(), order.end(),
-                  [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
-    }
-    // The grid's order is that of compare, though: it puts an empty text before
-    // one of characters the collator ignores, which has the same key, and in the
-    // C locale there are no keys at all. In a weak order, neighbours in order
-    // mean all in order, so one pass over them checks the keys' order and ranks.
     std::vector<quint32> ranks(texts.size());
+    // In a weak order, neighbours in order mean all in order: one pass of
+    // compare over them checks a quick order and ranks the texts.
     const auto rankNeighbours = [&] {
         rankCount = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -257,13 +279,22 @@ std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector
         }
         return true;
     };
-    if (!rankNeighbours()) {
-        // Equal texts share a rank, so their order among themselves is free.
-        std::sort(order.begin(), order.end(),
-                  [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
-        const bool ranked = rankNeighbours();
-        Q_ASSERT(ranked);
+    const bool cLocale = collator.locale().language() == QLocale::C;
+    for (const bool folded : {cLocale, !cLocale}) {
+        std::iota(order.begin(), order.end(), quint32{0});
+        if (folded)
+            OrderByFoldedTexts(texts, order);
+        else
+            OrderBySortKeys(collator, texts, order);
+        if (rankNeighbours())
+            return ranks;
     }
+    // Neither held (a collator with rules of its own): compare alone. Equal
+    // texts share a rank, so their order among themselves is free.
+    std::sort(order.begin(), order.end(),
+              [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
+    const bool ranked = rankNeighbours();
+    Q_ASSERT(ranked);
     return ranks;
 }
 

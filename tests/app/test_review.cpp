@@ -181,6 +181,11 @@ TEST_F(ReviewTest, SortingByTextGivesTheOrderOfTheRowByRowComparison)
         "resume",
         "Resume",
         "1",
+        // Letters beyond 16 bits have case too: a text between two that fold
+        // alike.
+        "\U00010400",
+        "\U00010400a",
+        "\U00010428",
     };
     const char *const memos[] = {"", "b", "B", "\u00e4", "a", "\u200b", "Ref 10", "Ref 9", "ref 9"};
     const char *const accounts[] = {"10", "9", "2", "", "001", "1", "A1", "a1"};
