@@ -223,26 +223,34 @@ void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int 
     items = std::move(sorted);
 }
 
+// A hint that p is read soon.
+void PrefetchRead(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+
 // The texts' order under the collator without calling it n log n times: by
-// its sort keys, an empty text first (compare puts it before a text of
+// its sort keys, empty texts first (compare puts one before a text of
 // characters the collator ignores, which has the same key).
 void OrderBySortKeys(const QCollator &collator, const std::vector<QString> &texts,
                      std::vector<quint32> &order)
 {
+    const auto keyed =
+        std::partition(order.begin(), order.end(), [&](quint32 i) { return texts[i].isEmpty(); });
     std::vector<QCollatorSortKey> keys;
     keys.reserve(texts.size());
     for (const QString &text : texts)
         keys.push_back(collator.sortKey(text));
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        if (texts[a].isEmpty() || texts[b].isEmpty())
-            return texts[a].isEmpty() && !texts[b].isEmpty();
-        return keys[a].compare(keys[b]) < 0;
-    });
+    std::sort(keyed, order.end(), [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
 }
 
 // The same by the case-folded texts: the C locale has no collation, and its
 // case-insensitive compare is that of the folded UTF-16 code units, for which
-// its sort keys (the bytes of the text as it is) do not stand in.
+// its sort keys, which keep letter case, do not stand in.
 void OrderByFoldedTexts(const std::vector<QString> &texts, std::vector<quint32> &order)
 {
     std::vector<QString> folded;
@@ -270,6 +278,11 @@ std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector
     const auto rankNeighbours = [&] {
         rankCount = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
+            // Texts in order are all over the heap, as the rows' texts are.
+            if (i + 16 < order.size())
+                PrefetchRead(&texts[order[i + 16]]);
+            if (i + 8 < order.size())
+                PrefetchRead(texts[order[i + 8]].constData());
             const int c = i == 0 ? 1 : collator.compare(texts[order[i - 1]], texts[order[i]]);
             if (c < 0 || i == 0)
                 ++rankCount;
@@ -289,8 +302,9 @@ std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector
         if (rankNeighbours())
             return ranks;
     }
-    // Neither held (a collator with rules of its own): compare alone. Equal
-    // texts share a rank, so their order among themselves is free.
+    // Neither held (cased letters beyond 16 bits in the C locale, a collator of
+    // other rules): compare alone. Equal texts share a rank, so their order
+    // among themselves is free.
     std::sort(order.begin(), order.end(),
               [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
     const bool ranked = rankNeighbours();
@@ -323,22 +337,12 @@ void SortByRanks(std::vector<TListRow> &items, std::vector<quint32> &ranks, quin
     }
 }
 
-// A hint that p is read soon.
-void PrefetchRead(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    Q_UNUSED(p);
-#endif
-}
-
 } // namespace
 
 void TfmMain::SortRows(int column)
 {
-    // One key per row, so that the n log n comparisons neither format texts nor
-    // chase each row's transaction.
+    // One key per row (a value, or the rank of the row's text), so that ordering
+    // the rows neither formats texts nor chases each row's transaction.
     std::vector<TListRow> &items = lvImport.Items;
     const int d = Direction(lvImport.Columns[static_cast<std::size_t>(column)].SortDirection);
     const TCompareBy by = CompareByOf(column);
