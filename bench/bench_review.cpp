@@ -16,8 +16,18 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
+
+// Which payees the workbench's rows show.
+enum class TPayees
+{
+    // A statement's: a few thousand payees repeated, cleaned up by payee rules.
+    Repeated,
+    // Every row its own payee, and no rules: the worst case of sorting by name.
+    Distinct,
+};
 
 // One workbench per size, loaded from a generated QIF file once: loading 10^6
 // transactions costs more than every action measured here.
@@ -28,10 +38,10 @@ struct TBench
     std::unique_ptr<TfmMain> Form;
 };
 
-TfmMain &Workbench(int n)
+TfmMain &Workbench(int n, TPayees payees)
 {
-    static std::map<int, TBench> benches;
-    TBench &b = benches[n];
+    static std::map<std::pair<int, TPayees>, TBench> benches;
+    TBench &b = benches[{n, payees}];
     if (!b.Form) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("statement.qif"));
@@ -42,13 +52,21 @@ TfmMain &Workbench(int n)
         b.Form = std::make_unique<TfmMain>(b.UI);
         b.Form->PopulateColumnHeader();
         // A few payee rules, as a user who cleans up statement payees has.
-        b.Form->PayeeMapping = QStringList{
-            QStringLiteral("*STARBUCKS*=Starbucks"),   QStringLiteral("*AMAZON*=Amazon"),
-            QStringLiteral("SHELL OIL*=Shell"),        QStringLiteral("*PAYROLL*=Salary"),
-            QStringLiteral("CORNER GROCERY*=Grocery"), QStringLiteral("ATM WITHDRAWAL*=Cash"),
-            QStringLiteral("*INSURANCE*=Insurance"),   QStringLiteral("Pharmacy*=Pharmacy"),
-        };
+        if (payees == TPayees::Repeated)
+            b.Form->PayeeMapping = QStringList{
+                QStringLiteral("*STARBUCKS*=Starbucks"),   QStringLiteral("*AMAZON*=Amazon"),
+                QStringLiteral("SHELL OIL*=Shell"),        QStringLiteral("*PAYROLL*=Salary"),
+                QStringLiteral("CORNER GROCERY*=Grocery"), QStringLiteral("ATM WITHDRAWAL*=Cash"),
+                QStringLiteral("*INSURANCE*=Insurance"),   QStringLiteral("Pharmacy*=Pharmacy"),
+            };
         b.Form->LoadFile(path);
+        if (payees == TPayees::Distinct) {
+            // A number of its own per transaction, scrambled so that load order is
+            // not name order.
+            quint32 i = 0;
+            for (TParsedTransaction *T : std::as_const(b.Form->transactions))
+                T->SetPayee(T->Payee() + QLatin1Char(' ') + QString::number(++i * 2654435761u));
+        }
         b.Form->UpdateTransactionsView();
     }
     return *b.Form;
@@ -79,10 +97,11 @@ void CountHeapGrowth(benchmark::State &state, std::size_t before, std::size_t ro
 void NoPreparation(TfmMain &) {}
 
 template <typename Action, typename Prepare = decltype(&NoPreparation)>
-void Measure(benchmark::State &state, Action action, Prepare prepare = &NoPreparation)
+void Measure(benchmark::State &state, Action action, Prepare prepare = &NoPreparation,
+             TPayees payees = TPayees::Repeated)
 {
     const int n = static_cast<int>(state.range(0));
-    TfmMain &fm = Workbench(n);
+    TfmMain &fm = Workbench(n, payees);
     const std::size_t rows = fm.lvImport.Items.size();
     if (rows == 0) {
         state.SkipWithError("no transaction was loaded");
@@ -109,6 +128,17 @@ void BM_SortByNameTwice(benchmark::State &state)
         fm.lvImportColumnClick(vcName);
         fm.lvImportColumnClick(vcName);
     });
+}
+
+void BM_SortByDistinctNameTwice(benchmark::State &state)
+{
+    Measure(
+        state,
+        [](TfmMain &fm) {
+            fm.lvImportColumnClick(vcName);
+            fm.lvImportColumnClick(vcName);
+        },
+        &NoPreparation, TPayees::Distinct);
 }
 
 void BM_SortByAmountTwice(benchmark::State &state)
@@ -147,6 +177,10 @@ void BM_UncheckAll(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SortByNameTwice)->RangeMultiplier(10)->Range(100000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByDistinctNameTwice)
+    ->RangeMultiplier(10)
+    ->Range(100000, 1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByAmountTwice)->RangeMultiplier(10)->Range(100000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeSign)->RangeMultiplier(10)->Range(100000, 1000000)->Unit(benchmark::kMillisecond);
 // Only 10^5: every row's cells of 10^6 rows would take over a gigabyte.

@@ -10,9 +10,11 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -221,12 +223,126 @@ void SortByKeys(std::vector<TListRow> &items, const std::vector<Key> &keys, int 
     items = std::move(sorted);
 }
 
+// A hint that p is read soon.
+void PrefetchRead(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+
+// The texts' order under the collator without calling it n log n times: by
+// its sort keys, empty texts first (compare puts one before a text of
+// characters the collator ignores, which has the same key).
+void OrderBySortKeys(const QCollator &collator, const std::vector<QString> &texts,
+                     std::vector<quint32> &order)
+{
+    const auto keyed =
+        std::partition(order.begin(), order.end(), [&](quint32 i) { return texts[i].isEmpty(); });
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::sort(keyed, order.end(), [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+}
+
+// The same by the case-folded texts: the C locale has no collation, and its
+// case-insensitive compare is that of the folded UTF-16 code units, for which
+// its sort keys, which keep letter case, do not stand in.
+void OrderByFoldedTexts(const std::vector<QString> &texts, std::vector<quint32> &order)
+{
+    std::vector<QString> folded;
+    folded.reserve(texts.size());
+    for (const QString &text : texts) {
+        QString &f = folded.emplace_back(text);
+        for (QChar &c : f) {
+            if (!c.isSurrogate())
+                c = QChar(static_cast<char16_t>(QChar::toCaseFolded(c.unicode())));
+        }
+    }
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return folded[a] < folded[b]; });
+}
+
+// The rank of each text in the collator's order, texts it holds equal sharing
+// one, so that two ranks compare as their texts do; rankCount is set to the
+// number of ranks.
+std::vector<quint32> CollationRanks(const QCollator &collator, const std::vector<QString> &texts,
+                                    quint32 &rankCount)
+{
+    std::vector<quint32> order(texts.size());
+    std::vector<quint32> ranks(texts.size());
+    // In a weak order, neighbours in order mean all in order: one pass of
+    // compare over them checks a quick order and ranks the texts.
+    const auto rankNeighbours = [&] {
+        rankCount = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // Texts in order are all over the heap, as the rows' texts are.
+            if (i + 16 < order.size())
+                PrefetchRead(&texts[order[i + 16]]);
+            if (i + 8 < order.size())
+                PrefetchRead(texts[order[i + 8]].constData());
+            const int c = i == 0 ? 1 : collator.compare(texts[order[i - 1]], texts[order[i]]);
+            if (c < 0 || i == 0)
+                ++rankCount;
+            else if (c > 0)
+                return false;
+            ranks[order[i]] = rankCount - 1;
+        }
+        return true;
+    };
+    const bool cLocale = collator.locale().language() == QLocale::C;
+    for (const bool folded : {cLocale, !cLocale}) {
+        std::iota(order.begin(), order.end(), quint32{0});
+        if (folded)
+            OrderByFoldedTexts(texts, order);
+        else
+            OrderBySortKeys(collator, texts, order);
+        if (rankNeighbours())
+            return ranks;
+    }
+    // Neither held (cased letters beyond 16 bits in the C locale, a collator of
+    // other rules): compare alone. Equal texts share a rank, so their order
+    // among themselves is free.
+    std::sort(order.begin(), order.end(),
+              [&](quint32 a, quint32 b) { return collator.compare(texts[a], texts[b]) < 0; });
+    const bool ranked = rankNeighbours();
+    Q_ASSERT(ranked);
+    return ranks;
+}
+
+// Moves every row (each has a transaction) into the stable order of its rank
+// below rankCount: one pass counts, one turns each rank into the row's place,
+// and the rows move there in place, so that no second grid is allocated.
+void SortByRanks(std::vector<TListRow> &items, std::vector<quint32> &ranks, quint32 rankCount, int d)
+{
+    const auto slot = [&](quint32 rank) { return d < 0 ? rankCount - 1 - rank : rank; };
+    std::vector<quint32> next(static_cast<std::size_t>(rankCount), 0);
+    for (quint32 rank : ranks)
+        ++next[slot(rank)];
+    quint32 at = 0;
+    for (quint32 &n : next)
+        at += std::exchange(n, at);
+    std::vector<quint32> &place = ranks;
+    for (quint32 &p : place)
+        p = next[slot(p)]++;
+    // Each swap puts one row into its place for good.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        while (place[i] != i) {
+            const quint32 j = place[i];
+            std::swap(items[i], items[j]);
+            std::swap(place[i], place[j]);
+        }
+    }
+}
+
 } // namespace
 
 void TfmMain::SortRows(int column)
 {
-    // One key per row, so that the n log n comparisons neither format texts nor
-    // chase each row's transaction.
+    // One key per row (a value, or the rank of the row's text), so that ordering
+    // the rows neither formats texts nor chases each row's transaction.
     std::vector<TListRow> &items = lvImport.Items;
     const int d = Direction(lvImport.Columns[static_cast<std::size_t>(column)].SortDirection);
     const TCompareBy by = CompareByOf(column);
@@ -238,13 +354,81 @@ void TfmMain::SortRows(int column)
         SortByKeys(items, values, d, [](double a, double b) { return Sign(a, b); });
         return;
     }
-    const QCollator collator = GridCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const TListRow &row : items)
-        keys.push_back(collator.sortKey(CellText(row, column)));
-    SortByKeys(items, keys, d,
-               [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return Sign(a.compare(b), 0); });
+
+    // A statement repeats its payees (the same store, the same salary), so each
+    // distinct text is collated once and the rows are placed by its rank. Texts
+    // that turn out mostly distinct (references, numbered memos) are collated
+    // row by row instead, as the hash would then cost more than it saves.
+    const std::size_t count = items.size();
+    // The transactions and their texts lie all over the heap: once sorted, each
+    // row's text is a cache miss. Asking for the field kAhead rows ahead and its
+    // characters half as far lets those misses overlap.
+    constexpr std::size_t kAhead = 16;
+    const auto stored = [&](std::size_t i) -> const QString * {
+        const TListRow &row = items[i];
+        return row.Data && !row.FCells ? TParsedTransactionView::StoredText(row.Data, column) : nullptr;
+    };
+    QHash<QString, quint32> seen;
+    bool hashing = true;
+    std::size_t checkpoint = 4096;
+    // The texts to collate, and for each row the index of its text.
+    std::vector<QString> texts;
+    std::vector<quint32> keys(count);
+    bool everyRowHasData = true;
+    QString made;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (const QString *ahead = stored(i + kAhead))
+                PrefetchRead(ahead);
+        }
+        if (i + kAhead / 2 < count) {
+            if (const QString *ahead = stored(i + kAhead / 2))
+                PrefetchRead(ahead->constData());
+        }
+        const TListRow &row = items[i];
+        if (!row.Data) {
+            everyRowHasData = false;
+            continue;
+        }
+        const QString *text = stored(i);
+        if (!text) {
+            made = CellText(row, column);
+            text = &made;
+        }
+        if (!hashing) {
+            keys[i] = static_cast<quint32>(texts.size());
+            texts.push_back(*text);
+            continue;
+        }
+        auto it = seen.constFind(*text);
+        if (it == seen.cend()) {
+            it = seen.insert(*text, static_cast<quint32>(texts.size()));
+            texts.push_back(*text);
+        }
+        keys[i] = *it;
+        if (i + 1 >= checkpoint) {
+            checkpoint *= 2;
+            // More than three in four distinct so far: the rows before keep
+            // their shared texts, the rows after get one each.
+            if (texts.size() * 4 > (i + 1) * 3) {
+                hashing = false;
+                seen.clear();
+                texts.reserve(texts.size() + count - i - 1);
+            }
+        }
+    }
+    seen.clear();
+    quint32 rankCount = 0;
+    const std::vector<quint32> ranks = CollationRanks(GridCollator(), texts, rankCount);
+    texts.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i].Data)
+            keys[i] = ranks[keys[i]];
+    }
+    if (everyRowHasData)
+        SortByRanks(items, keys, rankCount, d);
+    else
+        SortByKeys(items, keys, d, [](quint32 a, quint32 b) { return Sign(a, b); });
 }
 
 void TfmMain::lvImportDblClick(qsizetype rowIndex)

@@ -3,6 +3,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 
 using namespace DateTimeUtil;
 
@@ -140,6 +142,190 @@ TEST_F(ReviewTest, SortingByTextFollowsTheCollatedCellTexts)
         });
         fm.lvImportColumnClick(column);
         EXPECT_TRUE(same(expected)) << "descending, column " << column;
+    }
+}
+
+// Sorting by text orders the rows exactly as a stable sort by the row-by-row
+// comparison does, from whatever order they are in: texts the collator holds
+// equal (letter case, "ß" and "ss") keep their order in both directions, and an
+// empty text sorts before one of characters the collator ignores.
+TEST_F(ReviewTest, SortingByTextGivesTheOrderOfTheRowByRowComparison)
+{
+    TfmMain &fm = Form();
+    const char *const payees[] = {
+        "\u00e9clair",
+        "Eclair",
+        "eclair",
+        "\u00c9CLAIR",
+        "apple",
+        "Apple",
+        "APPLE",
+        "",
+        "\u00ad",
+        "\u200b",
+        "10 Main",
+        "9 Main",
+        "Main 10",
+        "Main 9",
+        "zebra",
+        "Zebra",
+        "a-b",
+        "ab",
+        "a b",
+        " ab",
+        "stra\u00dfe",
+        "strasse",
+        "\u00c5ngstr\u00f6m",
+        "angstrom",
+        "r\u00e9sum\u00e9",
+        "resume",
+        "Resume",
+        "1",
+        // Letters beyond 16 bits have case too: a text between two that fold
+        // alike.
+        "\U00010400",
+        "\U00010400a",
+        "\U00010428",
+    };
+    const char *const memos[] = {"", "b", "B", "\u00e4", "a", "\u200b", "Ref 10", "Ref 9", "ref 9"};
+    const char *const accounts[] = {"10", "9", "2", "", "001", "1", "A1", "a1"};
+    std::vector<TParsedAccount *> accountList;
+    for (const char *id : accounts)
+        accountList.push_back(Account(QString::fromUtf8(id), atBank));
+    // Every payee three times, with memos and accounts crossing them, loaded in
+    // a shuffled order.
+    struct TRow
+    {
+        const char *payee;
+        const char *memo;
+        TParsedAccount *account;
+    };
+    std::vector<TRow> rows;
+    const std::size_t payeeCount = std::size(payees);
+    for (std::size_t i = 0; i < 3 * payeeCount; ++i)
+        rows.push_back({payees[i % payeeCount], memos[(i * 5) % std::size(memos)],
+                        accountList[(i * 7) % accountList.size()]});
+    std::shuffle(rows.begin(), rows.end(), std::mt19937(7));
+    for (const TRow &r : rows) {
+        TParsedTransaction *T =
+            AddTransaction(fm, r.account, QString::fromUtf8(r.payee), -1, Day(2024, 5, 1));
+        T->SetMemo(QString::fromUtf8(r.memo));
+    }
+    fm.UpdateTransactionsView();
+    // Rows that were shown sort by their made cells, the others by one text.
+    for (std::size_t i = 0; i < fm.lvImport.Items.size(); i += 4)
+        fm.Cells(fm.lvImport.Items[i]);
+
+    // The rows by their numbers in load order.
+    const auto order = [](const std::vector<TListRow> &items) {
+        std::vector<qint32> numbers;
+        for (const TListRow &row : items)
+            numbers.push_back(row.Data->Row());
+        return numbers;
+    };
+    // Each click from the order the one before left: no column starts from the
+    // load order but the first. The user's locale orders the texts (in Swedish
+    // "\u00c5" follows "z"); the C locale has no collation of its own.
+    for (const QLocale &locale : {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale::c(),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        LocaleInfo::SetOverride(locale);
+        for (int column : {vcName, vcMemo, vcAccountNum, vcName, vcCurrency}) {
+            for (const char *direction : {"ascending", "descending"}) {
+                std::vector<TListRow> expected = fm.lvImport.Items;
+                fm.lvImportColumnClick(column);
+                std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+                    return fm.lvImportItemCompare(column, a, b) < 0;
+                });
+                EXPECT_EQ(order(fm.lvImport.Items), order(expected))
+                    << locale.name().toStdString() << ", " << direction << ", column " << column;
+            }
+        }
+    }
+
+    fm.lvImportColumnClick(vcName);
+    ASSERT_EQ(fm.lvImport.Columns[vcName].SortDirection, TSortDirection::Ascending);
+    const QStringList names = Column(fm, vcName);
+    ASSERT_EQ(names.size(), static_cast<qsizetype>(rows.size()));
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"", "", ""}));
+    for (const QString &name : names.mid(3, 6))
+        EXPECT_TRUE(name == QStringLiteral("\u00ad") || name == QStringLiteral("\u200b"))
+            << name.toStdString();
+    // Names the collator holds equal sit together.
+    for (const QString &name : {QStringLiteral("apple"), QStringLiteral("strasse")}) {
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (QString::compare(names.at(i), name, Qt::CaseInsensitive) == 0 ||
+                (name == QStringLiteral("strasse") && names.at(i) == QStringLiteral("stra\u00dfe"))) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        EXPECT_EQ(last - first + 1, name == QStringLiteral("apple") ? 9 : 6) << name.toStdString();
+    }
+}
+
+// A long column whose first thousands of texts are all distinct, as numbered
+// memos are, and whose later texts repeat earlier ones in another letter case
+// or exactly: it sorts as the collator orders it all the same.
+TEST_F(ReviewTest, SortingManyMostlyDistinctTextsFollowsTheCollator)
+{
+    TfmMain &fm = Form();
+    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
+    constexpr int kDistinct = 4500;
+    QStringList memos;
+    for (int i = 0; i < kDistinct; ++i) {
+        const QString memo = QStringLiteral("Ref %1").arg(static_cast<quint32>(i) * 2654435761u);
+        memos << (i % 2 ? memo.toUpper() : memo);
+    }
+    for (int i = 0; i < 1500; ++i) {
+        const QString &earlier = memos.at((i * 7) % kDistinct);
+        memos << (i % 3 == 0 ? earlier : i % 3 == 1 ? earlier.toLower() : QString());
+    }
+    memos << QStringLiteral("\u00ad") << QString() << QStringLiteral("\u00e9") << QStringLiteral("e");
+    for (const QString &memo : std::as_const(memos))
+        AddTransaction(fm, A, QStringLiteral("p"), -1, Day(2024, 5, 1))->SetMemo(memo);
+    fm.UpdateTransactionsView();
+
+    QCollator collator(LocaleInfo::UserLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<TListRow> expected = fm.lvImport.Items;
+    const auto memo = [](const TListRow &row) { return row.Data->Memo(); };
+    const auto same = [&](const std::vector<TListRow> &want) {
+        return std::equal(want.begin(), want.end(), fm.lvImport.Items.begin(), fm.lvImport.Items.end(),
+                          [](const TListRow &a, const TListRow &b) { return a.Data == b.Data; });
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+        return collator.compare(memo(a), memo(b)) < 0;
+    });
+    fm.lvImportColumnClick(vcMemo);
+    EXPECT_TRUE(same(expected)) << "ascending";
+    std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+        return collator.compare(memo(a), memo(b)) > 0;
+    });
+    fm.lvImportColumnClick(vcMemo);
+    EXPECT_TRUE(same(expected)) << "descending";
+}
+
+// A row without a transaction stays where the comparison, which holds it equal
+// to every row, leaves it.
+TEST_F(ReviewTest, SortingByTextLeavesRowsWithoutATransactionAsTheComparisonDoes)
+{
+    TfmMain &fm = Loaded();
+    auto &items = fm.lvImport.Items;
+    items.insert(items.begin() + 1, TListRow());
+    items.insert(items.begin() + 4, TListRow());
+    items.push_back(TListRow());
+    for (int clicks = 0; clicks < 3; ++clicks) {
+        std::vector<TListRow> expected = items;
+        fm.lvImportColumnClick(vcName);
+        std::stable_sort(expected.begin(), expected.end(), [&](const TListRow &a, const TListRow &b) {
+            return fm.lvImportItemCompare(vcName, a, b) < 0;
+        });
+        EXPECT_TRUE(std::equal(items.begin(), items.end(), expected.begin(), expected.end(),
+                               [](const TListRow &a, const TListRow &b) { return a.Data == b.Data; }))
+            << "click " << clicks;
     }
 }
 

@@ -197,8 +197,17 @@ TEST_F(ViewTest, OneCellIsTheTextOfItsColumnInTheRow)
             TParsedTransactionView::SetFormats(!output);
             EXPECT_EQ(TParsedTransactionView::Cell(t, n, output), row.at(n))
                 << "column " << n << " output " << output;
+            // A stored text is the cell's text in either pattern set.
+            if (const QString *stored = TParsedTransactionView::StoredText(t, n)) {
+                EXPECT_EQ(*stored, row.at(n)) << "column " << n << " output " << output;
+            }
         }
     }
+    EXPECT_EQ(TParsedTransactionView::StoredText(t, vcName), &t->MappedPayee());
+    EXPECT_EQ(TParsedTransactionView::StoredText(t, vcMemo), &t->Memo());
+    for (int n : {static_cast<int>(vcAmount), static_cast<int>(vcDate), static_cast<int>(vcAccountNum),
+                  static_cast<int>(vcColumnCount)})
+        EXPECT_EQ(TParsedTransactionView::StoredText(t, n), nullptr) << n;
     EXPECT_EQ(TParsedTransactionView::Cell(t, vcAmount, false), "-1,234.57");
     EXPECT_EQ(TParsedTransactionView::Cell(t, vcAmount, true), "-1234.57");
     EXPECT_EQ(TParsedTransactionView::Cell(t, vcColumnCount, false), "");

@@ -128,7 +128,11 @@ struct TViewState
     QList<TViewColumn> columns;
     TPatterns view = DefaultViewPatterns();
     TPatterns output = DefaultOutputPatterns();
-    TPatterns current = DefaultViewPatterns();
+    // Which set is current: a flag rather than a copy, as every single cell
+    // (a sort asks for one per row) makes its set current first.
+    bool outputCurrent = false;
+
+    const TPatterns &Current() const { return outputCurrent ? output : view; }
 
     static std::array<QString, ckKindCount> DefaultTitles()
     {
@@ -337,7 +341,7 @@ QString RenderSection(const TRounded &r, const TNumberSection &sec)
 
 QString Amount(double value)
 {
-    return TParsedTransactionView::FormatNumber(value, State().current.amount);
+    return TParsedTransactionView::FormatNumber(value, State().Current().amount);
 }
 
 } // namespace
@@ -463,8 +467,30 @@ QStringList TParsedTransactionView::RightColumns()
     return State().rightColumns;
 }
 
+const QString *TParsedTransactionView::StoredText(const TParsedTransaction *T, int N)
+{
+    EnsureBuilt();
+    const auto &st = State();
+    if (!T || N < 0 || N >= st.columns.size())
+        return nullptr;
+    switch (st.columns.at(N)) {
+    case vcName:
+        return &T->MappedPayee();
+    case vcMemo:
+        return &T->Memo();
+    case vcDocNum:
+        return &T->CheckNum();
+    case vcTransType:
+        return &T->TransType();
+    default:
+        return nullptr;
+    }
+}
+
 QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
 {
+    if (const QString *stored = StoredText(T, N))
+        return *stored;
     EnsureBuilt();
     const auto &st = State();
     if (!T || N < 0 || N >= st.columns.size())
@@ -473,27 +499,19 @@ QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
     case vcRow:
         return QString::number(T->Row());
     case vcDate:
-        return FormatDate(T->Date(), st.current.date);
+        return FormatDate(T->Date(), st.Current().date);
     case vcAmount:
         return Amount(T->Amount());
     case vcDeposit:
         return T->AmountIn() == 0 ? QString() : Amount(T->AmountIn());
     case vcWithdrawal:
         return T->AmountOut() == 0 ? QString() : Amount(T->AmountOut());
-    case vcName:
-        return T->MappedPayee();
-    case vcMemo:
-        return T->Memo();
-    case vcDocNum:
-        return T->CheckNum();
     case vcReference:
         return T->Reference2();
     case vcCurrency:
         return T->Currency();
     case vcBankID:
         return T->BankID();
-    case vcTransType:
-        return T->TransType();
     case vcAccountType:
         return T->AccountRawType();
     case vcAccountNum:
@@ -545,7 +563,7 @@ void TParsedTransactionView::Row(const TParsedTransaction *T, bool output, QStri
 void TParsedTransactionView::SetFormats(bool output)
 {
     auto &st = State();
-    st.current = output ? st.output : st.view;
+    st.outputCurrent = output;
 }
 
 void TParsedTransactionView::SetViewDateFormat(const QString &s)

@@ -72,6 +72,11 @@ public:
     // The cell text of column N (a TViewColumn) for T; empty for a position that
     // is no column.
     static QString ColumnValue(const TParsedTransaction *T, int N);
+    // The field of T that column N shows as it is (the mapped payee, the memo...),
+    // or null when the column's text is made (numbers, dates) or is not T's own
+    // (its account's). Reads nothing of T, so that a pass over many rows may ask
+    // for a later row's text ahead of reading it.
+    static const QString *StoredText(const TParsedTransaction *T, int N);
     // The cell text of column N for T in the output (true) or view patterns: the
     // same text as that column of Row, without formatting the other columns.
     static QString Cell(const TParsedTransaction *T, int N, bool output);
