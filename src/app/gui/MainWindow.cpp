@@ -690,7 +690,30 @@ void TMainWindow::Start()
         showMaximized();
     else
         show();
+    if (FFirstPlacement)
+        QTimer::singleShot(0, this, &TMainWindow::GrowToShowOutputSettings);
     QTimer::singleShot(0, this, &TMainWindow::OnFirstIdle);
+}
+
+void TMainWindow::GrowToShowOutputSettings()
+{
+    // At the first start the output settings should need no scrolling, which
+    // would cut the last check box in half at first sight; the layout knows
+    // the heights only once the window is shown.
+    const int missing = static_cast<QScrollArea *>(FOutputScroll)->widget()->sizeHint().height() -
+                        FOutputScroll->viewport()->height();
+    const QScreen *screen = this->screen();
+    if (missing <= 0 || isMaximized() || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    const int grow = qMin(missing, area.height() - frame.height());
+    if (grow <= 0)
+        return;
+    resize(width(), height() + grow);
+    frame.setHeight(frame.height() + grow);
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
 }
 
 void TMainWindow::RestoreGeometry()
@@ -708,6 +731,7 @@ void TMainWindow::RestoreGeometry()
         // the screen has room for a grid that shows more than a few columns.
         const QSize size =
             stored ? wanted.size() : QSize(756, 475).expandedTo(sizeHint()).expandedTo(area.size() * 2 / 3);
+        FFirstPlacement = !stored;
         wanted = QRect(QPoint(0, 0), size.boundedTo(area.size()));
         wanted.moveCenter(area.center());
     }
@@ -1007,12 +1031,9 @@ void TMainWindow::ShowRawView()
 void TMainWindow::UpdateStatus()
 {
     FOpenFolderButton->setVisible(!FWrittenFile.isEmpty());
-    if (!FWrittenFile.isEmpty()) {
-        FStatusText->setText(Text(WindowText::Written).arg(QDir::toNativeSeparators(FWrittenFile)));
-        FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
-        return;
-    }
-    FStatusText->setText(FForm.LoadReportSummary());
+    FStatusText->setText(FWrittenFile.isEmpty()
+                             ? FForm.LoadReportSummary()
+                             : Text(WindowText::Written).arg(QDir::toNativeSeparators(FWrittenFile)));
     FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
 }
 

@@ -103,6 +103,7 @@ private:
     void ShowPayeeMapping();
     void ShowHint();
     void RestoreGeometry();
+    void GrowToShowOutputSettings();
 
     // Runs a workbench action that rebuilds or reorders the rows.
     void ChangeRows(const std::function<void()> &action, bool fitColumns);
@@ -211,6 +212,8 @@ private:
     bool FRawViewStale = true;
     bool FPayeeMappingShown = false;
     bool FClosing = false;
+    // The window was placed by the first-start rule, not where it was left.
+    bool FFirstPlacement = false;
     QElapsedTimer FProgressShown;
 };
 
