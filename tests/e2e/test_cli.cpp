@@ -375,7 +375,8 @@ TEST_F(CliTest, OFXFilesNamedAsXMLOrTextAreRecognisedByTheirContent)
         {"statement.txt", "\xEF\xBB\xBF" + ofx, 2},
         {"export.dat", qif, 2},
         {"notes.txt", "Dear customer,\nyour bank also speaks <OFX>.\n", -1},
-        {"notes.csv", "Date,Amount\n2024-01-01,5\n", -1},
+        {"notes.csv", "Date,Amount\n2024-01-01,5\n", 1},
+        {"table.txt", "Date;Payee;Amount\n01.02.2024;A;-1,00\n02.02.2024;B;2,00\n", 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,4 +514,66 @@ TEST_F(CliTest, RunningOutOfMemoryEndsWithAMessageAndKeepsTheOldOutput)
     EXPECT_EQ(QDir(Work(QString())).entryList(QDir::Files),
               (QStringList{QStringLiteral("big.qif"), QStringLiteral("out.ofx")}));
 #endif
+}
+
+// A bank's CSV file with two money columns and no titles: which one is money in
+// only its profile knows.
+TEST_F(CliTest, AProfileArgumentReadsCsvInputsItsWay)
+{
+    const QString input = WriteWork(QStringLiteral("elba.csv"), "18.09.2017\tSPAR\t18.09.2017\t\t33,87\n"
+                                                                "19.09.2017\tSALARY\t19.09.2017\t1000,00\t\n");
+    const QString out = Work(QStringLiteral("out.ofx"));
+    RunResult r = Vantorel({input, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(ReadAll(out).contains("<TRNAMT>33.87"));
+
+    QDir().mkpath(Config(QStringLiteral("Tamberlyn/CSV Mappings")));
+    QFile profile(Config(QStringLiteral("Tamberlyn/CSV Mappings/elba.csvmap")));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[file]\nseparator = tab\nheader_row = 0\n[columns]\ndate = #1\npayee = #2\ncredit = #4\n"
+                  "debit = #5\nonly_named = yes\n");
+    profile.close();
+    r = Vantorel({QStringLiteral("elba"), input, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray written = ReadAll(out);
+    EXPECT_TRUE(written.contains("<TRNAMT>-33.87")) << written.toStdString();
+    EXPECT_TRUE(written.contains("<TRNAMT>1000.00")) << written.toStdString();
+
+    // --list tells what the columns were taken for.
+    r = Vantorel({QStringLiteral("--list"), QStringLiteral("elba"), input});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("elba.csv: read as CSV: separator tab; no header; columns date=#1, "
+                                              "payee=#2, credit=#4, debit=#5")))
+        << r.err.toStdString();
+
+    // A damaged profile is said so, and the file is read as if there were none.
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    profile.write("[file]\nseparator = semicolon and comma\n");
+    profile.close();
+    r = Vantorel({QStringLiteral("elba"), input, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("elba.csv: the profile could not be used"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("line 2"))) << r.err.toStdString();
+    EXPECT_TRUE(ReadAll(out).contains("<TRNAMT>33.87"));
+}
+
+TEST_F(CliTest, CsvFilesInWindowsCodePagesAndUtf16AreDecoded)
+{
+    const QString text = QStringLiteral("Buchungstag;Empfänger;Betrag\n01.02.2024;Bäckerei Müller;-3,50\n");
+    QByteArray utf16 = "\xFF\xFE";
+    for (QChar c : text)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } files[] = {{"cp1252.csv", text.toLatin1()}, {"utf16.csv", utf16}};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.Name);
+        const QString input = WriteWork(QString::fromLatin1(f.Name), f.Bytes);
+        const RunResult r = Vantorel({QStringLiteral("--list"), input});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Bäckerei Müller"))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("-3.50"))) << r.out.toStdString();
+    }
 }

@@ -163,6 +163,9 @@ private:
     qint32 FCount = 0;
     bool FTrailer = false;
     TParsedTransaction *FLast = nullptr;
+    // The last transaction's memo as its row gave it, before it was left out for
+    // being the payee: continuation lines add to it.
+    QString FLastDescription;
     struct AccountKey
     {
         QString Number;
@@ -291,8 +294,9 @@ void CsvReader::Record(qsizetype line)
                 parts << Simplified(f);
             }
             if (onlyText && FLast && !parts.isEmpty()) {
-                const QString more = parts.join(u' ');
-                FLast->SetMemo(FLast->Memo().isEmpty() ? more : FLast->Memo() + u' ' + more);
+                FLastDescription.append(u' ');
+                FLastDescription.append(parts.join(u' '));
+                FLast->SetMemo(FLastDescription);
             }
             return;
         }
@@ -393,6 +397,7 @@ void CsvReader::Record(qsizetype line)
     }
     T->SetRow(++FCount);
     FLast = T;
+    FLastDescription = memo;
     FView(T);
 }
 

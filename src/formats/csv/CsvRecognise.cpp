@@ -192,19 +192,20 @@ ColumnStats StatsOf(const std::vector<const Record *> &rows, int column, QChar m
 }
 
 // Whether the values bear out a role a header names.
-bool Fits(TCsvRole role, const ColumnStats &s, int rows)
+bool Fits(TCsvRole role, const ColumnStats &s, int rows, int score)
 {
     switch (role) {
     case TCsvRole::Date:
     case TCsvRole::ValueDate:
-        return s.NonEmpty == 0 || s.Mostly(s.Dates, 0.6);
+        // Under a plain «Date» title, «Pending» rows may outnumber the dates.
+        return s.NonEmpty == 0 || s.Mostly(s.Dates, score >= 100 ? 0.3 : 0.6);
     case TCsvRole::Amount:
         // «Amount details» left empty is no amount.
-        return s.NonEmpty * 2 >= rows && s.Mostly(s.Amounts, 0.8);
+        return s.NonEmpty * 2 >= rows && s.Mostly(s.Amounts, score >= 100 ? 0.5 : 0.8);
     case TCsvRole::Debit:
     case TCsvRole::Credit:
     case TCsvRole::Balance:
-        return s.NonEmpty == 0 || s.Mostly(s.Amounts, 0.8);
+        return s.NonEmpty == 0 || s.Mostly(s.Amounts, score >= 100 ? 0.5 : 0.8);
     case TCsvRole::Indicator:
         return s.Mostly(s.Indicators, 0.9);
     case TCsvRole::Currency:
@@ -439,7 +440,7 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         if (m.Score == 0)
             continue;
         named[size_t(c)] = true;
-        if (!Fits(m.Role, stats[size_t(c)], rowCount))
+        if (!Fits(m.Role, stats[size_t(c)], rowCount, m.Score))
             continue;
         layout.Roles[size_t(c)] = m.Role;
         scores[size_t(c)] = m.Score;

@@ -130,8 +130,9 @@ restart:
             const qsizetype tailEnd = sep < 0 ? text.size() : sep;
             if (tailEnd > j) {
                 if (!copied) {
+                    const qsizetype length = span.Length;
                     span = FieldSpan{true, FBuffer.size(), 0};
-                    FBuffer.append(text.sliced(contentStart, span.Length));
+                    FBuffer.append(text.sliced(contentStart, length));
                     copied = true;
                 }
                 FBuffer.append(text.sliced(j, tailEnd - j));
