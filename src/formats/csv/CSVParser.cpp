@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <unicode/ucnv.h>
@@ -142,6 +143,9 @@ private:
     TParsedAccount *AccountFor(QStringView number, QStringView currency);
     // How a blank indicator reads: the opposite of the only marker a file uses.
     void LearnBlankIndicator(const EncodedLines &lines);
+    // A description without its bank phrases, as payee; descriptions repeat, so
+    // each distinct one is cleaned once.
+    QString CleanPayee(const QString &description);
 
     const TCsvLayout &FLayout;
     const QString &FFileName;
@@ -174,7 +178,22 @@ private:
     };
     std::vector<AccountKey> FAccounts;
     QSet<QString> FReferences;
+    QHash<QString, QString> FCleaned;
 };
+
+QString CsvReader::CleanPayee(const QString &description)
+{
+    const auto found = FCleaned.constFind(description);
+    if (found != FCleaned.constEnd())
+        return *found;
+    QString payee = StripPayeePrefixes(description).trimmed();
+    if (payee.isEmpty())
+        payee = description;
+    if (FCleaned.size() >= 8192)
+        FCleaned.clear();
+    FCleaned.insert(description, payee);
+    return payee;
+}
 
 void CsvReader::LearnBlankIndicator(const EncodedLines &lines)
 {
@@ -304,8 +323,12 @@ void CsvReader::Record(qsizetype line)
         // (a date that is there but does not read, «Pending», is one).
         if (dateText.isEmpty() && FDate >= 0)
             return;
-        // Opening and closing balances, totals.
+        // Opening and closing balances, totals: their label stands where a payee
+        // would, or in a row without one.
+        const bool payeeEmpty = FPayee < 0 || Cell(FPayee).isEmpty() || IsBalanceLabel(Cell(FPayee));
         for (QStringView f : *FFields) {
+            if (!payeeEmpty)
+                break;
             if (!IsBalanceLabel(f.trimmed()))
                 continue;
             bool otherText = false;
@@ -363,9 +386,7 @@ void CsvReader::Record(qsizetype line)
                 first = Simplified(Cell(c));
                 break;
             }
-        payee = StripPayeePrefixes(first).trimmed();
-        if (payee.isEmpty())
-            payee = first;
+        payee = CleanPayee(first);
     }
     T->SetPayee(payee);
     if (!memo.isEmpty() && memo != payee)

@@ -728,6 +728,12 @@ int IndicatorOf(QStringView text, bool withTypes)
 
 bool IsBalanceLabel(QStringView text)
 {
+    // Every row's texts pass here: most are longer or hold digits.
+    if (text.size() < 5 || text.size() > 32)
+        return false;
+    for (QChar c : text)
+        if (IsDigit(c))
+            return false;
     const QString n = NormaliseHeader(text);
     static const QStringList labels = {
         QStringLiteral("saldo anterior"),   QStringLiteral("anfangssaldo"),    QStringLiteral("endsaldo"),
