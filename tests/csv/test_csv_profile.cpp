@@ -264,8 +264,11 @@ std::vector<TCsvProfile> RichProfiles()
     scattered.Separator = u'\t';
     scattered.Quote = QChar();
     scattered.Columns = {{TCsvRole::Debit, At(1)}, {TCsvRole::Credit, Title("\"quoted\"")}};
-    scattered.Unknown = {"account/a=1", "file/b=2",    "zeta/c=3",  "file/d=\"",
-                         "Zeta/e=4",    "columns/f=5", "a/b/c=d=e", "x=y/k=v"};
+    scattered.Unknown = {"account/a=1", "file/b=2", "zeta/c=3", "file/d=\"", "Zeta/e=4", "columns/f=5",
+                         "a/b/c=d=e", "x=y/k=v",
+                         // Found by fuzzing: split at the first "/", the key became a
+                         // section line or a comment.
+                         "file]/[columns/k=v", "x/#y/k=v", "x/;y/k=v"};
 
     TCsvProfile &odd = profiles[2];
     odd.Separator = u'"';

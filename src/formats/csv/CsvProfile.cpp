@@ -310,9 +310,32 @@ struct UnknownEntry
     QString Line;
 };
 
+// Both the section's name and the key may hold "/" (and the section "="): the
+// split taken is one that the reader reads back as the same entry.
+bool ReadsBackAs(const QString &section, const QString &key, const QString &value)
+{
+    const bool sectionFits = section == section.trimmed() && !section.contains(u'\n') &&
+                             (section == kFile || section == kColumns || section == kAccount ||
+                              (section.compare(kFile, Qt::CaseInsensitive) != 0 &&
+                               section.compare(kColumns, Qt::CaseInsensitive) != 0 &&
+                               section.compare(kAccount, Qt::CaseInsensitive) != 0));
+    const bool keyFits = !key.isEmpty() && key == key.trimmed() && !key.startsWith(u'[') &&
+                         !key.startsWith(u';') && !key.startsWith(u'#') && !key.contains(u'\n') &&
+                         !IsKnownKey(section, key);
+    return sectionFits && keyFits && value == value.trimmed() && !value.contains(u'\n');
+}
+
 UnknownEntry SplitUnknown(const QString &entry)
 {
-    const qsizetype slash = entry.indexOf(u'/');
+    qsizetype slash = entry.indexOf(u'/');
+    for (qsizetype at = slash; at >= 0; at = entry.indexOf(u'/', at + 1)) {
+        const QString rest = entry.sliced(at + 1);
+        const qsizetype equals = rest.indexOf(u'=');
+        if (equals >= 0 && ReadsBackAs(entry.first(at), rest.first(equals), rest.sliced(equals + 1))) {
+            slash = at;
+            break;
+        }
+    }
     const QString section = slash < 0 ? QString() : entry.first(slash);
     const QString rest = entry.sliced(slash + 1);
     const qsizetype equals = rest.indexOf(u'=');
@@ -376,10 +399,9 @@ bool ParseCsvProfile(const QString &text, TCsvProfile &profile, QString *error)
     while (!rest.isEmpty()) {
         ++number;
         const qsizetype end = rest.indexOf(u'\n');
-        QStringView line = end < 0 ? rest : rest.first(end);
+        // The CR of a CR LF goes with the spaces around the line.
+        const QStringView line = end < 0 ? rest : rest.first(end);
         rest = end < 0 ? QStringView() : rest.sliced(end + 1);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
         const QString damage = reader.Line(line);
         if (!damage.isEmpty()) {
             SetError(error, QStringLiteral("line %1: %2").arg(number).arg(damage));
