@@ -159,6 +159,13 @@ private:
     std::optional<QString> FSection;
 };
 
+// A line as the message quotes it: a long one is cut.
+QString Shown(const QString &line)
+{
+    constexpr qsizetype kShown = 60;
+    return line.size() <= kShown ? line : line.first(kShown) + QChar(0x2026);
+}
+
 QString Must(const QString &key, const QString &what)
 {
     return QStringLiteral("\"%1\" must be %2").arg(key, what);
@@ -171,7 +178,7 @@ QString ProfileReader::Line(QStringView line)
         return {};
     if (text.startsWith(u'[')) {
         if (!text.endsWith(u']'))
-            return QStringLiteral("\"%1\" is not a section name: it must end with \"]\"").arg(text);
+            return QStringLiteral("\"%1\" is not a section name: it must end with \"]\"").arg(Shown(text));
         const QString name = text.sliced(1, text.size() - 2).trimmed();
         FSection = name;
         for (const QString &known : {kFile, kColumns, kAccount})
@@ -181,13 +188,13 @@ QString ProfileReader::Line(QStringView line)
     }
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0)
-        return QStringLiteral("\"%1\" is neither a comment, a section nor \"key = value\"").arg(text);
+        return QStringLiteral("\"%1\" is neither a comment, a section nor \"key = value\"").arg(Shown(text));
     const QString key = text.first(equals).trimmed();
     const QString raw = text.sliced(equals + 1).trimmed();
     if (key.isEmpty())
-        return QStringLiteral("\"%1\" has no key before \"=\"").arg(text);
+        return QStringLiteral("\"%1\" has no key before \"=\"").arg(Shown(text));
     if (!FSection)
-        return QStringLiteral("\"%1\" comes before the first section, such as [file]").arg(key);
+        return QStringLiteral("\"%1\" comes before the first section, such as [file]").arg(Shown(key));
     if (!IsKnownKey(*FSection, key)) {
         FProfile.Unknown << *FSection + u'/' + key + u'=' + raw;
         return {};
@@ -513,8 +520,7 @@ bool LoadCsvProfile(const QString &folder, const QString &name, TCsvProfile &pro
     QByteArray bytes = file.read(kMaxProfileBytes + 1);
     if (bytes.size() > kMaxProfileBytes) {
         SetError(error, QStringLiteral("The mapping profile \"%1\" is larger than %2 KiB")
-                            .arg(shown)
-                            .arg(kMaxProfileBytes / 1024));
+                            .arg(shown, QString::number(kMaxProfileBytes / 1024)));
         return false;
     }
     qsizetype mark = 0;
