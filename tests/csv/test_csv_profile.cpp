@@ -213,6 +213,8 @@ TEST(CsvProfileTest, DamagedTextsNameTheLine)
         {"[columns]\namount = \"\"\n", 2, "\"amount\""},
         {"[account]\nid = \"\"\n", 2, "\"id\" is empty"},
         {"[file]\r\nsign = normal\r\n[account]\r\ncurrency =\r\n", 4, "\"currency\""},
+        // A long line is cut in the message.
+        {"[file]\n" + QString(5000, u'x') + "\n", 2, "\"xxxxxxxxxx"},
     };
     for (const Case &c : cases) {
         TCsvProfile profile;
@@ -224,6 +226,7 @@ TEST(CsvProfileTest, DamagedTextsNameTheLine)
         EXPECT_FALSE(ParseCsvProfile(c.text, profile, &error)) << Show(c.text);
         EXPECT_TRUE(error.startsWith(QStringLiteral("line %1: ").arg(c.line))) << Show(error);
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << Show(error);
+        EXPECT_LT(error.size(), 200) << Show(error);
         EXPECT_EQ(profile, before) << Show(c.text);
         EXPECT_FALSE(ParseCsvProfile(c.text, profile)) << "without an error text: " << Show(c.text);
     }
@@ -264,8 +267,11 @@ std::vector<TCsvProfile> RichProfiles()
     scattered.Separator = u'\t';
     scattered.Quote = QChar();
     scattered.Columns = {{TCsvRole::Debit, At(1)}, {TCsvRole::Credit, Title("\"quoted\"")}};
-    scattered.Unknown = {"account/a=1", "file/b=2",    "zeta/c=3",  "file/d=\"",
-                         "Zeta/e=4",    "columns/f=5", "a/b/c=d=e", "x=y/k=v"};
+    scattered.Unknown = {"account/a=1", "file/b=2", "zeta/c=3", "file/d=\"", "Zeta/e=4", "columns/f=5",
+                         "a/b/c=d=e", "x=y/k=v",
+                         // Found by fuzzing: split at the first "/", the key became a
+                         // section line or a comment.
+                         "file]/[columns/k=v", "x/#y/k=v", "x/;y/k=v"};
 
     TCsvProfile &odd = profiles[2];
     odd.Separator = u'"';
@@ -390,8 +396,16 @@ class CsvProfileFileTest : public ::testing::Test
 {
 protected:
     QTemporaryDir Dir;
+    // "%1" in a path must not take the place of a message's own "%1".
+    QString Folder;
 
-    QString Path(const QString &name) const { return Dir.filePath(name + ".csvmap"); }
+    void SetUp() override
+    {
+        Folder = Dir.filePath("CSV %1 Mappings");
+        ASSERT_TRUE(QDir().mkpath(Folder));
+    }
+
+    QString Path(const QString &name) const { return Folder + '/' + name + ".csvmap"; }
 
     void Write(const QString &name, const QByteArray &bytes) const
     {
@@ -403,8 +417,7 @@ protected:
 
 TEST_F(CsvProfileFileTest, SaveAndLoad)
 {
-    ASSERT_TRUE(Dir.isValid());
-    const QString folder = Dir.filePath("CSV Mappings");
+    const QString folder = Dir.filePath("new/CSV Mappings");
     for (const TCsvProfile &profile : RichProfiles()) {
         QString error;
         // The folder is made at the first save; later saves replace the file.
@@ -425,7 +438,7 @@ TEST_F(CsvProfileFileTest, LoadAcceptsUtf8WithOrWithoutMark)
     for (const char *name : {"marked", "plain"}) {
         TCsvProfile profile;
         QString error;
-        ASSERT_TRUE(LoadCsvProfile(Dir.path(), name, profile, &error)) << name << ": " << Show(error);
+        ASSERT_TRUE(LoadCsvProfile(Folder, name, profile, &error)) << name << ": " << Show(error);
         EXPECT_EQ(profile.Name, name);
         EXPECT_EQ(profile.Columns, (decltype(profile.Columns){{TCsvRole::Payee, Title("Empfänger")}}));
     }
@@ -433,7 +446,6 @@ TEST_F(CsvProfileFileTest, LoadAcceptsUtf8WithOrWithoutMark)
 
 TEST_F(CsvProfileFileTest, LoadFailsCleanly)
 {
-    ASSERT_TRUE(Dir.isValid());
     // At the limit a file is read; one byte more is refused.
     QByteArray limit = "[file]\nsign = inverted\n";
     limit += QByteArray(256 * 1024 - limit.size(), '\n');
@@ -442,9 +454,9 @@ TEST_F(CsvProfileFileTest, LoadFailsCleanly)
     Write("cp1252", "[columns]\npayee = Empf\xE4nger\n");
     Write("utf16", QByteArray("\xFF\xFE[\0f\0i\0l\0e\0]\0", 14));
     Write("damaged", "[file]\nsign = inverted\nseparator = semicolons\n");
-    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.csvmap"));
+    ASSERT_TRUE(QDir(Folder).mkdir("folder.csvmap"));
     TCsvProfile profile;
-    ASSERT_TRUE(LoadCsvProfile(Dir.path(), "limit", profile));
+    ASSERT_TRUE(LoadCsvProfile(Folder, "limit", profile));
     EXPECT_EQ(profile.Sign, TCsvSign::Inverted);
 
     struct Case
@@ -459,7 +471,7 @@ TEST_F(CsvProfileFileTest, LoadFailsCleanly)
     for (const Case &c : cases) {
         const TCsvProfile before = profile;
         QString error;
-        EXPECT_FALSE(LoadCsvProfile(Dir.path(), c.name, profile, &error)) << c.name;
+        EXPECT_FALSE(LoadCsvProfile(Folder, c.name, profile, &error)) << c.name;
         EXPECT_TRUE(error.contains(QDir::toNativeSeparators(Path(c.name)))) << Show(error);
         EXPECT_TRUE(error.contains(QLatin1StringView(c.message))) << Show(error);
         EXPECT_EQ(profile, before) << c.name;
@@ -469,13 +481,12 @@ TEST_F(CsvProfileFileTest, LoadFailsCleanly)
 #ifdef Q_OS_UNIX
 TEST_F(CsvProfileFileTest, LoadDoesNotWaitForAFifo)
 {
-    ASSERT_TRUE(Dir.isValid());
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
     QElapsedTimer timer;
     timer.start();
     TCsvProfile profile;
     QString error;
-    EXPECT_FALSE(LoadCsvProfile(Dir.path(), "pipe", profile, &error));
+    EXPECT_FALSE(LoadCsvProfile(Folder, "pipe", profile, &error));
     EXPECT_TRUE(error.contains("not a file")) << Show(error);
     EXPECT_LT(timer.elapsed(), 5000);
 }
@@ -483,29 +494,27 @@ TEST_F(CsvProfileFileTest, LoadDoesNotWaitForAFifo)
 
 TEST_F(CsvProfileFileTest, RefusedNames)
 {
-    ASSERT_TRUE(Dir.isValid());
     TCsvProfile profile;
     profile.Separator = u';';
     const QString names[] = {"",      ".hidden", "..",  "a/b",
                              "../up", "a\\b",    "c:d", QString("a") + QChar(0) + "b"};
     for (const QString &name : names) {
         QString error;
-        EXPECT_FALSE(SaveCsvProfile(Dir.path(), name, profile, &error)) << Show(name);
+        EXPECT_FALSE(SaveCsvProfile(Folder, name, profile, &error)) << Show(name);
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_FALSE(LoadCsvProfile(Dir.path(), name, profile, &error)) << Show(name);
+        EXPECT_FALSE(LoadCsvProfile(Folder, name, profile, &error)) << Show(name);
     }
-    EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     // A name with spaces, dots inside and letters of any script is fine.
-    EXPECT_TRUE(SaveCsvProfile(Dir.path(), "Sparkasse v2.1 Żabka", profile));
+    EXPECT_TRUE(SaveCsvProfile(Folder, "Sparkasse v2.1 Żabka", profile));
     EXPECT_TRUE(QFileInfo(Path("Sparkasse v2.1 Żabka")).isFile());
 }
 
 TEST_F(CsvProfileFileTest, SaveFailureKeepsTheOldFile)
 {
-    ASSERT_TRUE(Dir.isValid());
     TCsvProfile profile;
     profile.Separator = u';';
-    ASSERT_TRUE(SaveCsvProfile(Dir.path(), "bank", profile));
+    ASSERT_TRUE(SaveCsvProfile(Folder, "bank", profile));
     const QByteArray before = [&] {
         QFile file(Path("bank"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -520,11 +529,11 @@ TEST_F(CsvProfileFileTest, SaveFailureKeepsTheOldFile)
 #ifdef Q_OS_UNIX
     // A folder that cannot be written: the file stays as it was.
     if (::geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        ASSERT_TRUE(QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner));
         profile.Separator = u'|';
-        EXPECT_FALSE(SaveCsvProfile(Dir.path(), "bank", profile, &error));
+        EXPECT_FALSE(SaveCsvProfile(Folder, "bank", profile, &error));
         EXPECT_TRUE(error.contains(QDir::toNativeSeparators(Path("bank")))) << Show(error);
-        QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(Folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile file(Path("bank"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);

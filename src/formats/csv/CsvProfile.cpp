@@ -159,6 +159,13 @@ private:
     std::optional<QString> FSection;
 };
 
+// A line as the message quotes it: a long one is cut.
+QString Shown(const QString &line)
+{
+    constexpr qsizetype kShown = 60;
+    return line.size() <= kShown ? line : line.first(kShown) + QChar(0x2026);
+}
+
 QString Must(const QString &key, const QString &what)
 {
     return QStringLiteral("\"%1\" must be %2").arg(key, what);
@@ -171,7 +178,7 @@ QString ProfileReader::Line(QStringView line)
         return {};
     if (text.startsWith(u'[')) {
         if (!text.endsWith(u']'))
-            return QStringLiteral("\"%1\" is not a section name: it must end with \"]\"").arg(text);
+            return QStringLiteral("\"%1\" is not a section name: it must end with \"]\"").arg(Shown(text));
         const QString name = text.sliced(1, text.size() - 2).trimmed();
         FSection = name;
         for (const QString &known : {kFile, kColumns, kAccount})
@@ -181,13 +188,13 @@ QString ProfileReader::Line(QStringView line)
     }
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0)
-        return QStringLiteral("\"%1\" is neither a comment, a section nor \"key = value\"").arg(text);
+        return QStringLiteral("\"%1\" is neither a comment, a section nor \"key = value\"").arg(Shown(text));
     const QString key = text.first(equals).trimmed();
     const QString raw = text.sliced(equals + 1).trimmed();
     if (key.isEmpty())
-        return QStringLiteral("\"%1\" has no key before \"=\"").arg(text);
+        return QStringLiteral("\"%1\" has no key before \"=\"").arg(Shown(text));
     if (!FSection)
-        return QStringLiteral("\"%1\" comes before the first section, such as [file]").arg(key);
+        return QStringLiteral("\"%1\" comes before the first section, such as [file]").arg(Shown(key));
     if (!IsKnownKey(*FSection, key)) {
         FProfile.Unknown << *FSection + u'/' + key + u'=' + raw;
         return {};
@@ -310,9 +317,32 @@ struct UnknownEntry
     QString Line;
 };
 
+// Both the section's name and the key may hold "/" (and the section "="): the
+// split taken is one that the reader reads back as the same entry.
+bool ReadsBackAs(const QString &section, const QString &key, const QString &value)
+{
+    const bool sectionFits = section == section.trimmed() && !section.contains(u'\n') &&
+                             (section == kFile || section == kColumns || section == kAccount ||
+                              (section.compare(kFile, Qt::CaseInsensitive) != 0 &&
+                               section.compare(kColumns, Qt::CaseInsensitive) != 0 &&
+                               section.compare(kAccount, Qt::CaseInsensitive) != 0));
+    const bool keyFits = !key.isEmpty() && key == key.trimmed() && !key.startsWith(u'[') &&
+                         !key.startsWith(u';') && !key.startsWith(u'#') && !key.contains(u'\n') &&
+                         !IsKnownKey(section, key);
+    return sectionFits && keyFits && value == value.trimmed() && !value.contains(u'\n');
+}
+
 UnknownEntry SplitUnknown(const QString &entry)
 {
-    const qsizetype slash = entry.indexOf(u'/');
+    qsizetype slash = entry.indexOf(u'/');
+    for (qsizetype at = slash; at >= 0; at = entry.indexOf(u'/', at + 1)) {
+        const QString rest = entry.sliced(at + 1);
+        const qsizetype equals = rest.indexOf(u'=');
+        if (equals >= 0 && ReadsBackAs(entry.first(at), rest.first(equals), rest.sliced(equals + 1))) {
+            slash = at;
+            break;
+        }
+    }
     const QString section = slash < 0 ? QString() : entry.first(slash);
     const QString rest = entry.sliced(slash + 1);
     const qsizetype equals = rest.indexOf(u'=');
@@ -376,10 +406,9 @@ bool ParseCsvProfile(const QString &text, TCsvProfile &profile, QString *error)
     while (!rest.isEmpty()) {
         ++number;
         const qsizetype end = rest.indexOf(u'\n');
-        QStringView line = end < 0 ? rest : rest.first(end);
+        // The CR of a CR LF goes with the spaces around the line.
+        const QStringView line = end < 0 ? rest : rest.first(end);
         rest = end < 0 ? QStringView() : rest.sliced(end + 1);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
         const QString damage = reader.Line(line);
         if (!damage.isEmpty()) {
             SetError(error, QStringLiteral("line %1: %2").arg(number).arg(damage));
@@ -491,8 +520,7 @@ bool LoadCsvProfile(const QString &folder, const QString &name, TCsvProfile &pro
     QByteArray bytes = file.read(kMaxProfileBytes + 1);
     if (bytes.size() > kMaxProfileBytes) {
         SetError(error, QStringLiteral("The mapping profile \"%1\" is larger than %2 KiB")
-                            .arg(shown)
-                            .arg(kMaxProfileBytes / 1024));
+                            .arg(shown, QString::number(kMaxProfileBytes / 1024)));
         return false;
     }
     qsizetype mark = 0;
