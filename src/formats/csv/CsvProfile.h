@@ -8,32 +8,47 @@
 // layout, written by the window's "Save as profile" and editable by hand.
 //
 // The format: UTF-8 text (a byte-order mark is allowed), lines ending in LF or
-// CR LF. Blank lines and lines starting with ";" or "#" are comments. "[name]"
-// starts a section; other lines are "key = value" (spaces around both are
-// dropped; a value in double quotes keeps its spaces, and "" inside stands for
-// one "). Keys and section names ignore case.
+// CR LF. Blank lines and lines starting with ";" or "#" are comments (a comment
+// takes a whole line: "separator = ;" is a semicolon). "[name]" starts a
+// section; other lines are "key = value" (spaces around both are dropped; a
+// value in double quotes keeps its spaces, and "" inside stands for one ").
+// Keys and section names ignore case.
 //
 //   [file]
-//   separator = ;            ; "comma", "semicolon", "tab", "pipe", "space" or one character
-//   quote = "                ; one character, or "none"
-//   encoding = windows-1252  ; "auto" or a code page name: utf-8, utf-16, windows-1250 ...
-//   skip_top = 0             ; records before the header (or before the first row)
-//   skip_bottom = 0          ; records at the end that are not transactions
-//   header_row = 1           ; 1-based record after skip_top that holds the titles; 0: none
-//   date_order = d/m/y       ; d/m/y, m/d/y, y/m/d or auto
-//   decimal_mark = ,         ; "," or "." or auto
-//   sign = normal            ; normal, or inverted (a card's list: purchases positive)
+//   ; comma, semicolon, tab, pipe, space or one character
+//   separator = ;
+//   ; one character, or none
+//   quote = "
+//   ; auto, or a code page name: utf-8, utf-16, windows-1250 ...
+//   encoding = windows-1252
+//   ; records before the header (or before the first row), and at the end
+//   skip_top = 0
+//   skip_bottom = 0
+//   ; 1-based record after skip_top that holds the titles; 0: none
+//   header_row = 1
+//   ; d/m/y, m/d/y, y/m/d or auto
+//   date_order = d/m/y
+//   ; , or . or auto
+//   decimal_mark = ,
+//   ; normal, or inverted (a card's list: purchases positive)
+//   sign = normal
 //
-//   [columns]                ; role = column, by its title or as #position (1-based)
+//   [columns]
+//   ; role = column, by its title or as #position (1-based); a title that
+//   ; begins with "#" or has spaces at its ends is written in quotes. A role
+//   ; may be given more than once (memo, category).
 //   date = Buchungstag
-//   memo = Verwendungszweck  ; a role may be given more than once (memo, category)
+//   memo = Verwendungszweck
 //   memo = #5
 //   amount = Betrag
-//   only_named = yes         ; every column not named here is ignored (default: no)
+//   ; every column not named here is ignored (default: no)
+//   only_named = yes
 //
-//   [account]                ; for rows that do not name their account
+//   [account]
+//   ; for rows that do not name their account
 //   id = DE12345678901234567890
-//   type = CHECKING          ; CHECKING, SAVINGS, CREDITCARD, MONEYMRKT, CREDITLINE
+//   ; CHECKING, SAVINGS, CREDITCARD, MONEYMRKT, CREDITLINE
+//   type = CHECKING
 //   currency = EUR
 //
 // A key that is not one of these (also a role word this version does not know)
