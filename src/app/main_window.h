@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IMainWindowUI.h"
+#include "formats/csv/CsvLayout.h"
 #include "formats/ofx/OFXParser.h"
 #include "i18n/Translatable.h"
 #include "model/ParsedTransaction.h"
@@ -110,6 +111,9 @@ struct TFileReport
     // were read in: those files' names, and the order ("D/M/Y").
     QStringList Redated;
     QString RedatedOrder;
+    // A CSV file: how it was read, and why the chosen profile could not be used.
+    std::optional<TCsvLayout> Csv;
+    QString ProfileError;
 };
 
 // What a command-line conversion did, for the exit code.
@@ -236,6 +240,26 @@ public:
     static const QStringList &CurrencyItems();
     static QStringList TargetItems();
 
+    // --- CSV files (main_window_loading.cpp) ---
+    // The profile CSV files are read with: the panel's changes when there are
+    // any, else the profile chosen in cbProfiles; false for "[auto]" and for a
+    // profile that cannot be read (error says why).
+    bool CurrentCsvProfile(TCsvProfile &profile, QString *error = nullptr) const;
+    // Chooses a profile (0: "[auto]"), drops the panel's changes and reads the
+    // file again.
+    void cbProfilesChange(int index);
+    // Reads the file again with these roles and settings (the panel's changes).
+    void ApplyCsvLayout(const TCsvLayout &layout);
+    // Saves the layout of the last CSV file read as profile name, lists it and
+    // chooses it. False with the reason shown when it could not be saved.
+    bool SaveCsvProfileAs(const QString &name);
+    // The layout the last CSV file was read with, if the last file read was one.
+    const TCsvLayout *LastCsvLayout() const;
+    // The first records of the last CSV file read, for the preview.
+    std::vector<QStringList> CsvPreview;
+    // The panel's changes to the layout, applied until another profile is chosen.
+    std::optional<TCsvProfile> CsvEdited;
+
     QString cbInputDateFormatText() const;
     QString cbOFXEncodingText() const;
     QString edOFXCurrencyText() const;
@@ -331,6 +355,9 @@ public:
     QString ReportSummaryText = QStringLiteral("%1 transactions read from %2 files");
     QString ReportSummaryNotesText = QStringLiteral("%1 transactions read from %2 files; %3 things to check");
     QString ReadingText = QStringLiteral("Reading %1");
+    QString ReportProfileText =
+        QStringLiteral("%1: the profile could not be used (%2); the columns were recognised instead");
+    QString ProfileSaveFailedText = QStringLiteral("The profile was not saved: %1");
     QString WritingText = QStringLiteral("Writing %1");
 
     // The language-file keys of the texts above that have no key of the

@@ -97,7 +97,7 @@ bool TfmMain::LoadFromCommandLine()
     QString output;
     if (!cl.SetupMode && !args.isEmpty()) {
         if (!args[0].isEmpty() && QFileInfo(ProfilesFolder + args[0] + QStringLiteral(".csvmap")).isFile()) {
-            // Only selects the profile: QIF and OFX files are read without one.
+            // CSV inputs are read with the profile; QIF and OFX files need none.
             const int index = IndexOfItem(cbProfilesItems, args[0]);
             if (index >= 0)
                 cbProfilesIndex = index;
@@ -139,7 +139,7 @@ bool TfmMain::LoadFromCommandLine()
     for (const QString &input : std::as_const(inputs)) {
         if (!IsSupportedInput(input)) {
             FUI.CommandLineNote(
-                QStringLiteral("not a supported input (QIF, OFX, QFX or QBO), skipped: %1").arg(input));
+                QStringLiteral("not a supported input (QIF, OFX, QFX, QBO or CSV), skipped: %1").arg(input));
             continue;
         }
         if (!LoadFileIfSupported(input)) {
@@ -152,6 +152,14 @@ bool TfmMain::LoadFromCommandLine()
     FUI.EndProgress();
     for (const QString &line : LoadReportLines())
         FUI.CommandLineNote(line);
+    if (cl.ListOnly) {
+        // What was recognised in each CSV file, so that a profile can be written
+        // for what was not.
+        for (const TFileReport &r : LoadReport)
+            if (r.Csv)
+                FUI.CommandLineNote(QStringLiteral("%1: read as CSV: %2")
+                                        .arg(QFileInfo(r.FileName).fileName(), r.Csv->Describe()));
+    }
 
     if (cl.ListOnly)
         return false;

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "formats/ParseStrings.h"
+#include "formats/csv/CsvProfile.h"
 #include "platform/FileLines.h"
 #include "platform/Folders.h"
 #include "recognition/DateHelper.h"
@@ -16,6 +17,8 @@ namespace {
 // Progress is worth a look only every so many callbacks: readers call back for
 // every line.
 constexpr int kProgressEvery = 4096;
+// Records of a CSV file the preview shows.
+constexpr qsizetype kPreviewRecords = 50;
 
 QString FolderOf(const QString &path)
 {
@@ -30,9 +33,23 @@ bool TfmMain::LoadFile(const QString &aFileName)
     if (!QFileInfo::exists(aFileName))
         FUI.ShowMessage(RenameFileText);
 
+    const TInputFormat format = InputFormatOfFile(aFileName);
+    TFileReport report;
+    report.FileName = aFileName;
+    TCsvProfile profile;
+    TCsvOptions csv;
+    csv.ParseAsIs = ckNoBodyDetection;
+    if (format == TInputFormat::CSV) {
+        if (CurrentCsvProfile(profile, &report.ProfileError))
+            csv.Profile = &profile;
+    }
+
     std::optional<EncodedLines> lines;
     try {
-        lines = ReadFileLines(aFileName);
+        if (csv.Profile && profile.Encoding)
+            lines = TCSVParser::ReadFileLinesAs(aFileName, *profile.Encoding);
+        else
+            lines = ReadFileLines(aFileName);
     } catch (...) {
         lines.reset();
     }
@@ -47,17 +64,20 @@ bool TfmMain::LoadFile(const QString &aFileName)
     FProgressStep = ReadingText.arg(QFileInfo(aFileName).fileName());
     FProgressTicks = 0;
     const qsizetype before = transactions.size();
-    TFileReport report;
-    report.FileName = aFileName;
     report.LooksBinary = lines->LooksBinary();
     report.WesternLines = lines->WesternLines();
     report.FirstWesternLine = lines->FirstWesternLine();
+    TCsvLayout layout;
     ParseStringsAs(
-        InputFormatOfFile(aFileName), *lines, aFileName,
-        [this](int mode, int progress) { return LoadingProgress(mode, progress); },
+        format, *lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
         [this](TParsedTransaction *T) { AddTransactionCallback(T); }, TImportCategoryItemCallback(),
-        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString(),
-        &report.Notes);
+        TImportMemorizedItemCallback(), [this]() { ChangeDateFormat(); }, QString(), QString(), &report.Notes,
+        &csv, &layout);
+    if (format == TInputFormat::CSV) {
+        report.Csv = layout;
+        if (FKeepFileSource)
+            CsvPreview = TCSVParser::Records(*lines, layout.Separator, layout.Quote, kPreviewRecords);
+    }
     if (lines->ReadFailed()) {
         // The file could not be read to its end (it changed or its disk failed):
         // what came of it is incomplete, so none of it is kept.
@@ -119,7 +139,8 @@ void TfmMain::ReloadFile()
 bool TfmMain::IsSupportedInput(const QString &aFileName)
 {
     const QString extension = QFileInfo(aFileName).suffix().toUpper();
-    if (extension == u"QBO" || extension == u"QIF" || extension == u"OFX" || extension == u"QFX")
+    if (extension == u"QBO" || extension == u"QIF" || extension == u"OFX" || extension == u"QFX" ||
+        extension == u"CSV" || extension == u"TSV")
         return true;
     // Lists of memorized transactions and the older family members stay out; but
     // banks also name OFX files ".xml", ".sgml" or ".txt", and there what the
@@ -193,6 +214,8 @@ QStringList TfmMain::LoadReportLines() const
                          .arg(r.Notes.FirstAmountGuessedLine);
         if (r.WesternLines > 0)
             lines << ReportWesternText.arg(name).arg(r.WesternLines).arg(r.FirstWesternLine);
+        if (!r.ProfileError.isEmpty())
+            lines << ReportProfileText.arg(name, r.ProfileError);
         if (!r.Redated.isEmpty()) {
             QStringList names;
             for (const QString &earlier : r.Redated)
@@ -221,7 +244,9 @@ bool TfmMain::FileNameShowsPlaceholder() const
 
 void TfmMain::BuildOpenDialogFilter()
 {
-    OpenDialog1.Filter = QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(AllFilesText);
+    OpenDialog1.Filter =
+        QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(OFX, QFX, QBO)|*.OFX;*.QFX;*.QBO|(CSV)|*.CSV;*.TSV;*.TXT|%1 (*.*)|*.*")
+            .arg(AllFilesText);
     OpenDialog1.Title = OpenDialogTitle;
     OpenDialog1.MultiSelect = true;
 }
@@ -304,4 +329,65 @@ void TfmMain::cbInputDateFormatChange(int index)
     cbInputDateFormatIndex = index;
     FDateOrderChosen = true;
     ReloadFile();
+}
+
+bool TfmMain::CurrentCsvProfile(TCsvProfile &profile, QString *error) const
+{
+    if (CsvEdited) {
+        profile = *CsvEdited;
+        return true;
+    }
+    if (cbProfilesIndex <= 0 || cbProfilesIndex >= cbProfilesItems.size())
+        return false;
+    QString why;
+    if (!LoadCsvProfile(ProfilesFolder, cbProfilesItems[cbProfilesIndex], profile, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
+}
+
+void TfmMain::cbProfilesChange(int index)
+{
+    if (index < 0 || index >= cbProfilesItems.size())
+        return;
+    cbProfilesIndex = index;
+    CsvEdited.reset();
+    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile() &&
+        InputFormatOfFile(edFileName) == TInputFormat::CSV)
+        ReloadFile();
+}
+
+void TfmMain::ApplyCsvLayout(const TCsvLayout &layout)
+{
+    CsvEdited = ProfileOfLayout(layout);
+    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile())
+        ReloadFile();
+}
+
+bool TfmMain::SaveCsvProfileAs(const QString &name)
+{
+    const TCsvLayout *layout = LastCsvLayout();
+    if (!layout)
+        return false;
+    QString error;
+    const TCsvProfile profile = CsvEdited ? *CsvEdited : ProfileOfLayout(*layout);
+    if (!SaveCsvProfile(ProfilesFolder, name.trimmed(), profile, &error)) {
+        FUI.ShowMessage(ProfileSaveFailedText.arg(error));
+        return false;
+    }
+    FillProfiles();
+    const int index = IndexOfItem(cbProfilesItems, name.trimmed());
+    if (index >= 0)
+        cbProfilesIndex = index;
+    CsvEdited.reset();
+    return true;
+}
+
+const TCsvLayout *TfmMain::LastCsvLayout() const
+{
+    if (LoadReport.empty() || !LoadReport.back().Csv)
+        return nullptr;
+    return &*LoadReport.back().Csv;
 }

@@ -334,6 +334,8 @@ std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()
         {10552, &TfmMain::ReportSummaryNotesText},
         {10553, &TfmMain::ReadingText},
         {10554, &TfmMain::WritingText},
+        {10555, &TfmMain::ReportProfileText},
+        {10556, &TfmMain::ProfileSaveFailedText},
     };
     return keys;
 }

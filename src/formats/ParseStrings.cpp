@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <type_traits>
+
 namespace {
 
 // Upper-cased extension without its dot; empty when the name has none.
@@ -45,9 +47,17 @@ int ParseAs(TInputFormat format, const Lines &list, const QString &filename,
             const TImportCategoryItemCallback &ViewCategoryCallback,
             const TImportMemorizedItemCallback &ViewMemorizedCallback,
             const TImportResetCallback &ResetCallback, const QString &aDateFormat, const QString &aCurrency,
-            TReadNotes *Notes)
+            TReadNotes *Notes, const TCsvOptions *Csv = nullptr, TCsvLayout *CsvUsed = nullptr)
 {
     switch (format) {
+    case TInputFormat::CSV:
+        if constexpr (std::is_same_v<Lines, EncodedLines>) {
+            return TCSVParser::ParseStrings(list, filename, LoadCallback, ViewCallback, Csv ? *Csv : TCsvOptions(),
+                                            aDateFormat, aCurrency, Notes, CsvUsed);
+        } else {
+            return TCSVParser::ParseStrings(EncodedLines(list), filename, LoadCallback, ViewCallback,
+                                            Csv ? *Csv : TCsvOptions(), aDateFormat, aCurrency, Notes, CsvUsed);
+        }
     case TInputFormat::OFX:
         return TOFXParser::ParseStrings(list, filename, LoadCallback, ViewCallback, Notes);
     case TInputFormat::QIF:
@@ -67,6 +77,8 @@ TInputFormat ReaderOfName(const QString &filename)
         return TInputFormat::OFX;
     if (extension == u"QIF" || extension == u"QMTF")
         return TInputFormat::QIF;
+    if (extension == u"CSV" || extension == u"TSV")
+        return TInputFormat::CSV;
     return TInputFormat::Unknown;
 }
 
@@ -98,6 +110,8 @@ TInputFormat InputFormatOfContent(QByteArrayView head)
         if (start.startsWith(QLatin1StringView(header), Qt::CaseInsensitive))
             return TInputFormat::QIF;
     }
+    if (TCSVParser::LooksDelimited(start))
+        return TInputFormat::CSV;
     return TInputFormat::Unknown;
 }
 
@@ -139,10 +153,10 @@ int ParseStringsAs(TInputFormat format, const EncodedLines &lines, const QString
                    const TImportCategoryItemCallback &ViewCategoryCallback,
                    const TImportMemorizedItemCallback &ViewMemorizedCallback,
                    const TImportResetCallback &ResetCallback, const QString &aDateFormat,
-                   const QString &aCurrency, TReadNotes *Notes)
+                   const QString &aCurrency, TReadNotes *Notes, const TCsvOptions *Csv, TCsvLayout *CsvUsed)
 {
     if (format == TInputFormat::Unknown)
         format = ReaderOfName(filename);
     return ParseAs(format, lines, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                   ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, Notes);
+                   ViewMemorizedCallback, ResetCallback, aDateFormat, aCurrency, Notes, Csv, CsvUsed);
 }

@@ -1,0 +1,477 @@
+#include "formats/csv/CSVParser.h"
+
+#include "formats/csv/CsvDetail.h"
+#include "platform/Clock.h"
+#include "platform/FileLines.h"
+#include "platform/TextCodec.h"
+#include "platform/TextHelpers.h"
+#include "recognition/DateCache.h"
+#include "recognition/PayeeHelper.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <unicode/ucnv.h>
+
+#include <deque>
+#include <memory>
+
+using namespace CsvDetail;
+
+namespace {
+
+// Largest file a profile's encoding decodes as a whole.
+constexpr qint64 kMaxDecodedFile = qint64(1) << 29;
+
+// «COLES EXPRESS 0000       SYDNEY»: banks pad their fixed-width fields; runs of
+// blanks and line breaks inside a field become one space.
+QString Simplified(QStringView text)
+{
+    bool plain = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r' || c == u'\t' || (c == u' ' && i + 1 < text.size() && text[i + 1] == u' ')) {
+            plain = false;
+            break;
+        }
+    }
+    return plain ? text.trimmed().toString() : text.toString().simplified();
+}
+
+std::uint8_t AccountTypeCode(const QString &type, QString &rawType)
+{
+    const QString t = type.trimmed().toUpper();
+    if (t == u"CREDITCARD" || t == u"CCARD") {
+        rawType = QStringLiteral("CCard");
+        return atCreditCard;
+    }
+    if (t == u"SAVINGS") {
+        rawType = QStringLiteral("Bank");
+        return atSavings;
+    }
+    if (t == u"CREDITLINE") {
+        rawType = QStringLiteral("Bank");
+        return atCreditLine;
+    }
+    if (t == u"CHECKING" || t == u"MONEYMRKT" || t == u"BANK") {
+        rawType = QStringLiteral("Bank");
+        return atBank;
+    }
+    return atUndetermined;
+}
+
+class CsvReader
+{
+public:
+    CsvReader(const TCsvLayout &layout, const QString &filename, const TLoadCallback &load,
+              const TImportItemCallback &view, const TCsvOptions &options, const QString &dateFormat,
+              const QString &currency, TReadNotes &notes)
+        : FLayout(layout), FFileName(filename), FLoad(load), FView(view), FAsIs(options.ParseAsIs),
+          FDateFormat(dateFormat), FDates(FDateFormat), FCurrency(currency), FNotes(notes)
+    {
+        for (size_t c = 0; c < layout.Roles.size(); ++c) {
+            const int i = int(c);
+            switch (layout.Roles[c]) {
+            case TCsvRole::Date:
+                FDate = i;
+                break;
+            case TCsvRole::ValueDate:
+                FValueDate = i;
+                break;
+            case TCsvRole::Payee:
+                FPayee = i;
+                break;
+            case TCsvRole::Memo:
+                FMemos.push_back(i);
+                break;
+            case TCsvRole::Amount:
+                FAmount = i;
+                break;
+            case TCsvRole::Debit:
+                FDebit = i;
+                break;
+            case TCsvRole::Credit:
+                FCredit = i;
+                break;
+            case TCsvRole::Indicator:
+                FIndicator = i;
+                break;
+            case TCsvRole::CheckNumber:
+                FCheck = i;
+                break;
+            case TCsvRole::Reference:
+                FReference = i;
+                break;
+            case TCsvRole::Balance:
+                FBalance = i;
+                break;
+            case TCsvRole::Currency:
+                FCurrencyColumn = i;
+                break;
+            case TCsvRole::Category:
+                FCategories.push_back(i);
+                break;
+            case TCsvRole::Account:
+                FAccountColumn = i;
+                break;
+            case TCsvRole::Ignore:
+                break;
+            }
+        }
+    }
+
+    qint32 Run(const EncodedLines &lines);
+
+private:
+    QStringView Cell(int column) const
+    {
+        if (column < 0 || column >= qsizetype(FFields->size()))
+            return QStringView();
+        QStringView v = (*FFields)[size_t(column)].trimmed();
+        // A line that lost its opening quote keeps the closing one on its first field.
+        if (column == 0 && v.endsWith(FLayout.Quote) && v.count(FLayout.Quote) == 1)
+            v.chop(1);
+        return v;
+    }
+    bool TextColumn(int column) const
+    {
+        return column == FPayee || std::find(FMemos.begin(), FMemos.end(), column) != FMemos.end();
+    }
+    void Record(qsizetype line);
+    TParsedAccount *AccountFor(QStringView number, QStringView currency);
+    // How a blank indicator reads: the opposite of the only marker a file uses.
+    void LearnBlankIndicator(const EncodedLines &lines);
+
+    const TCsvLayout &FLayout;
+    const QString &FFileName;
+    const TLoadCallback &FLoad;
+    const TImportItemCallback &FView;
+    const bool FAsIs;
+    const QString FDateFormat;
+    TDateCache FDates;
+    const QString &FCurrency;
+    TReadNotes &FNotes;
+
+    int FDate = -1, FValueDate = -1, FPayee = -1, FAmount = -1, FDebit = -1, FCredit = -1, FIndicator = -1,
+        FCheck = -1, FReference = -1, FBalance = -1, FCurrencyColumn = -1, FAccountColumn = -1;
+    std::vector<int> FMemos;
+    std::vector<int> FCategories;
+    int FBlankIndicator = 0;
+
+    const std::vector<QStringView> *FFields = nullptr;
+    qint32 FCount = 0;
+    bool FTrailer = false;
+    TParsedTransaction *FLast = nullptr;
+    struct AccountKey
+    {
+        QString Number;
+        QString Currency;
+        TParsedAccount *Account;
+    };
+    std::vector<AccountKey> FAccounts;
+    QSet<QString> FReferences;
+};
+
+void CsvReader::LearnBlankIndicator(const EncodedLines &lines)
+{
+    if (FIndicator < 0)
+        return;
+    int out = 0, in = 0, blank = 0;
+    TCsvRecordReader reader(lines, FLayout.Separator, FLayout.Quote);
+    for (int r = 0; r < 2000 && reader.Next(); ++r) {
+        if (int(r) <= FLayout.HeaderRecord)
+            continue;
+        const auto &f = reader.Fields();
+        if (FIndicator >= qsizetype(f.size()))
+            continue;
+        const QStringView v = f[size_t(FIndicator)].trimmed();
+        const int w = IndicatorOf(v);
+        if (w < 0)
+            ++out;
+        else if (w > 0)
+            ++in;
+        else if (v.isEmpty())
+            ++blank;
+    }
+    if (blank > 0 && in > 0 && out == 0)
+        FBlankIndicator = -1;
+    else if (blank > 0 && out > 0 && in == 0)
+        FBlankIndicator = 1;
+}
+
+TParsedAccount *CsvReader::AccountFor(QStringView number, QStringView currency)
+{
+    for (const AccountKey &k : FAccounts)
+        if (k.Number == number && k.Currency == currency)
+            return k.Account;
+    auto *account = new TParsedAccount(FileNamePart(FFileName).toString());
+    account->AccountID = number.isEmpty() ? FLayout.AccountId : number.toString();
+    account->Currency = !currency.isEmpty()           ? currency.toString()
+                        : !FLayout.Currency.isEmpty() ? FLayout.Currency
+                                                      : FCurrency;
+    if (!FLayout.AccountType.isEmpty())
+        account->AccountType = AccountTypeCode(FLayout.AccountType, account->AccountRawType);
+    FAccounts.push_back(AccountKey{number.toString(), currency.toString(), account});
+    return account;
+}
+
+void CsvReader::Record(qsizetype line)
+{
+    bool blank = true;
+    for (QStringView f : *FFields)
+        if (!f.trimmed().isEmpty()) {
+            blank = false;
+            break;
+        }
+    if (blank) {
+        // After the rows, a blank line starts what banks put below them.
+        FTrailer = FTrailer || FCount > 0;
+        return;
+    }
+
+    QStringView dateText = Cell(FDate);
+    if (dateText.isEmpty())
+        dateText = Cell(FValueDate);
+    TDateTime date = 0;
+    const bool dateOk = !dateText.isEmpty() && FDates.Convert(DateText(dateText), date) && date != 0;
+
+    bool amountText = false;
+    bool amountOk = false;
+    double amount = 0;
+    if (FAmount >= 0) {
+        const QStringView t = Cell(FAmount);
+        if (!t.isEmpty()) {
+            amountText = true;
+            const TAmountText a = ReadAmount(t, FLayout.DecimalMark);
+            if (a.Ok) {
+                amountOk = true;
+                amount = a.Value;
+                if (FIndicator >= 0) {
+                    const QStringView mark = Cell(FIndicator);
+                    int w = IndicatorOf(mark);
+                    if (w == 0 && mark.isEmpty())
+                        w = FBlankIndicator;
+                    if (w < 0)
+                        amount = -qAbs(amount);
+                    else if (w > 0)
+                        amount = qAbs(amount);
+                }
+            }
+        }
+    } else {
+        for (int column : {FDebit, FCredit}) {
+            const QStringView t = Cell(column);
+            if (column < 0 || t.isEmpty())
+                continue;
+            amountText = true;
+            const TAmountText a = ReadAmount(t, FLayout.DecimalMark);
+            if (a.Ok) {
+                amountOk = true;
+                amount += column == FDebit ? -qAbs(a.Value) : a.Value;
+            }
+        }
+    }
+    if (FLayout.Sign == TCsvSign::Inverted)
+        amount = -amount;
+
+    if (!FAsIs) {
+        if (!dateOk && !amountText) {
+            // «,,more of the description»: a line that goes on the row above.
+            bool onlyText = true;
+            QStringList parts;
+            for (size_t c = 0; c < FFields->size(); ++c) {
+                const QStringView f = (*FFields)[c].trimmed();
+                if (f.isEmpty())
+                    continue;
+                if (!TextColumn(int(c)) || c == size_t(FDate)) {
+                    onlyText = false;
+                    break;
+                }
+                parts << Simplified(f);
+            }
+            if (onlyText && FLast && !parts.isEmpty()) {
+                const QString more = parts.join(u' ');
+                FLast->SetMemo(FLast->Memo().isEmpty() ? more : FLast->Memo() + u' ' + more);
+            }
+            return;
+        }
+        // A row without a date beside rows with one: a summary, not a transaction
+        // (a date that is there but does not read, «Pending», is one).
+        if (dateText.isEmpty() && FDate >= 0)
+            return;
+        // Opening and closing balances, totals.
+        for (QStringView f : *FFields) {
+            if (!IsBalanceLabel(f.trimmed()))
+                continue;
+            bool otherText = false;
+            for (int c : FMemos)
+                otherText = otherText || (!Cell(c).isEmpty() && !IsBalanceLabel(Cell(c)));
+            if (FPayee >= 0 && !Cell(FPayee).isEmpty() && !IsBalanceLabel(Cell(FPayee)))
+                otherText = true;
+            if (!otherText)
+                return;
+        }
+        if (!dateOk && FTrailer)
+            return;
+        if (!amountText) {
+            bool text = !Cell(FPayee).isEmpty();
+            for (int c : FMemos)
+                text = text || !Cell(c).isEmpty();
+            if (!text)
+                return;
+        }
+    }
+
+    QStringView number = Cell(FAccountColumn);
+    if (number.startsWith(u"=\"") && number.endsWith(u'"'))
+        number = number.sliced(2, number.size() - 3);
+    auto *T = new TParsedTransaction(AccountFor(number, Cell(FCurrencyColumn)));
+    T->SetRawDate(dateText.toString());
+    if (!dateOk) {
+        date = Clock::Today();
+        FNotes.DateGuessed(line);
+        T->MarkGuessed(TParsedTransaction::gsDate);
+    }
+    T->SetDate(date);
+    T->SetAmount(amount);
+    if (!amountOk) {
+        FNotes.AmountGuessed(line);
+        T->MarkGuessed(TParsedTransaction::gsAmount);
+    }
+
+    QString memo;
+    for (int c : FMemos) {
+        const QStringView t = Cell(c);
+        if (t.isEmpty())
+            continue;
+        const QString part = Simplified(t);
+        if (!memo.isEmpty())
+            memo.append(u' ');
+        memo.append(part);
+    }
+    QString payee = Simplified(Cell(FPayee));
+    if (payee.isEmpty() && !memo.isEmpty()) {
+        // Without a payee column the description names the payee, less its bank phrases.
+        QString first;
+        for (int c : FMemos)
+            if (!Cell(c).isEmpty()) {
+                first = Simplified(Cell(c));
+                break;
+            }
+        payee = StripPayeePrefixes(first).trimmed();
+        if (payee.isEmpty())
+            payee = first;
+    }
+    T->SetPayee(payee);
+    if (!memo.isEmpty() && memo != payee)
+        T->SetMemo(memo);
+    if (!Cell(FCheck).isEmpty())
+        T->SetCheckNum(Cell(FCheck).toString());
+    const QStringView reference = Cell(FReference);
+    if (!reference.isEmpty()) {
+        // The reference becomes the transaction's id in the output: a repeated one
+        // would make the importing program drop the row as a duplicate.
+        const QString ref = reference.toString();
+        if (!FReferences.contains(ref)) {
+            FReferences.insert(ref);
+            T->SetReference(ref);
+        }
+    }
+    if (FBalance >= 0) {
+        const TAmountText b = ReadAmount(Cell(FBalance), FLayout.DecimalMark);
+        if (b.Ok)
+            T->SetBalance(b.Value);
+    }
+    if (!FCategories.empty()) {
+        QStringList parts;
+        for (int c : FCategories)
+            if (!Cell(c).isEmpty())
+                parts << Simplified(Cell(c));
+        if (!parts.isEmpty())
+            T->SetRawCategory(parts.join(u':'));
+    }
+    T->SetRow(++FCount);
+    FLast = T;
+    FView(T);
+}
+
+qint32 CsvReader::Run(const EncodedLines &lines)
+{
+    LearnBlankIndicator(lines);
+    const int dataStart = FLayout.HeaderRecord >= 0 ? FLayout.HeaderRecord + 1 : FLayout.SkipTop;
+    qsizetype limit = -1;
+    if (FLayout.SkipBottom > 0) {
+        TCsvRecordReader counter(lines, FLayout.Separator, FLayout.Quote);
+        qsizetype total = 0;
+        while (counter.Next())
+            ++total;
+        limit = total - FLayout.SkipBottom;
+    }
+    TCsvRecordReader reader(lines, FLayout.Separator, FLayout.Quote);
+    qsizetype index = -1;
+    while (reader.Next()) {
+        ++index;
+        if (!FLoad(1, FCount))
+            break;
+        if (index < dataStart)
+            continue;
+        if (limit >= 0 && index >= limit)
+            break;
+        FFields = &reader.Fields();
+        Record(reader.Line());
+    }
+    FFields = nullptr;
+    return FCount;
+}
+
+} // namespace
+
+qint32 TCSVParser::ParseStrings(const EncodedLines &lines, const QString &filename,
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                const TCsvOptions &options, const QString &aDateFormat, const QString &aCurrency,
+                                TReadNotes *Notes, TCsvLayout *Used)
+{
+    TReadNotes own;
+    TReadNotes &notes = Notes ? *Notes : own;
+    LoadCallback(0, 0);
+    const TCsvLayout layout = Recognise(lines, options);
+    if (Used)
+        *Used = layout;
+    const QString dateFormat = layout.DateOrder.isEmpty() ? aDateFormat : layout.DateOrder;
+    CsvReader reader(layout, filename, LoadCallback, ViewCallback, options, dateFormat, aCurrency, notes);
+    const qint32 count = reader.Run(lines);
+    LoadCallback(2, 0);
+    return count;
+}
+
+std::optional<EncodedLines> TCSVParser::ReadFileLinesAs(const QString &fileName, const QString &encoding)
+{
+    const QString name = encoding.trimmed();
+    if (name.isEmpty() || name.compare(u"auto", Qt::CaseInsensitive) == 0)
+        return ReadFileLines(fileName);
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDecodedFile)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, void (*)(UConverter *)> conv(ucnv_open(name.toLatin1().constData(), &err),
+                                                            ucnv_close);
+    if (U_FAILURE(err) || !conv)
+        return std::nullopt;
+    // A byte-order mark is no part of the text.
+    qsizetype mark = 0;
+    if (TextCodec::DetectByteOrderMark(bytes, &mark) == 0)
+        mark = 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(mark);
+    QString text(body.size() * 2 + 16, Qt::Uninitialized);
+    err = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(conv.get(), reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+                                         body.data(), int32_t(body.size()), &err);
+    if (U_FAILURE(err))
+        return std::nullopt;
+    text.truncate(length);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return EncodedLines(TextCodec::SplitLines(text));
+}

@@ -1,0 +1,758 @@
+#include "formats/csv/CsvDetail.h"
+
+#include "recognition/DateHelper.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace CsvDetail {
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool IsGroupingSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == 0x00A0 || u == 0x202F || u == 0x2009;
+}
+
+bool IsMinus(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'-' || u == 0x2212 || u == 0x2013 || u == 0x0096;
+}
+
+bool IsCurrencyWord(const QString &w)
+{
+    static const QStringList words = {
+        QStringLiteral("EUR"), QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("CHF"),
+        QStringLiteral("CZK"), QStringLiteral("PLN"), QStringLiteral("HUF"), QStringLiteral("SEK"),
+        QStringLiteral("NOK"), QStringLiteral("DKK"), QStringLiteral("AUD"), QStringLiteral("NZD"),
+        QStringLiteral("CAD"), QStringLiteral("SGD"), QStringLiteral("BRL"), QStringLiteral("RUB"),
+        QStringLiteral("UAH"), QStringLiteral("JPY"), QStringLiteral("INR"), QStringLiteral("ZAR"),
+        QStringLiteral("HKD"), QStringLiteral("MXN"), QStringLiteral("RON"), QStringLiteral("TRY"),
+        QStringLiteral("US"),  QStringLiteral("R"),   QStringLiteral("ZŁ"),  QStringLiteral("KČ"),
+        QStringLiteral("FT"),  QStringLiteral("KR"),  QStringLiteral("LEI"), QStringLiteral("РУБ"),
+        QStringLiteral("ГРН"), QStringLiteral("Р"),   QStringLiteral("FR"),  QStringLiteral("SFR"),
+        // The «Â» of a UTF-8 «£» or no-break space read as Windows-1252.
+        QStringLiteral("\u00C2")};
+    return words.contains(w);
+}
+
+bool IsMarkerWord(const QString &w)
+{
+    return w == u"DR" || w == u"CR" || w == u"D" || w == u"C" || w == u"DB";
+}
+
+bool NextIsDigit(QStringView s, qsizetype i)
+{
+    return i + 1 < s.size() && IsDigit(s[i + 1]);
+}
+
+bool DigitFollows(QStringView s, qsizetype i)
+{
+    for (qsizetype j = i + 1; j < s.size(); ++j)
+        if (IsDigit(s[j]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TAmountText ReadAmount(QStringView text, QChar decimalMark)
+{
+    TAmountText r;
+    text = text.trimmed();
+    if (text.isEmpty() || text.size() > 60)
+        return r;
+    std::int64_t mantissa = 0;
+    int decimals = -1;
+    bool seenDigit = false;
+    bool bracket = false;
+    int letters = 0;
+    // The letters after the last digit, upper-cased ASCII: «DR», «CR».
+    QString suffix;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsDigit(c)) {
+            if (r.Digits >= 15)
+                return TAmountText{};
+            if (!seenDigit && c == u'0' && NextIsDigit(text, i))
+                r.LeadingZeros = true;
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            ++r.Digits;
+            if (decimals >= 0)
+                ++decimals;
+            if (!suffix.isEmpty())
+                return TAmountText{};
+            seenDigit = true;
+        } else if (c == decimalMark) {
+            if (decimals >= 0)
+                return TAmountText{};
+            decimals = 0;
+        } else if (c == u'.' || c == u',' || c == u'\'' || c == QChar(0x2019)) {
+            // A grouping mark stands between digits, before the decimal mark.
+            if (!(seenDigit && NextIsDigit(text, i)) || decimals >= 0)
+                return TAmountText{};
+        } else if (IsGroupingSpace(c)) {
+            continue;
+        } else if (IsMinus(c)) {
+            if (seenDigit && DigitFollows(text, i))
+                return TAmountText{};
+            r.Minus = true;
+        } else if (c == u'+') {
+            if (seenDigit && DigitFollows(text, i))
+                return TAmountText{};
+            r.Plus = true;
+        } else if (c == u'(') {
+            if (seenDigit)
+                return TAmountText{};
+            bracket = true;
+        } else if (c == u')') {
+            if (!bracket || !seenDigit)
+                return TAmountText{};
+        } else if (c.isLetter()) {
+            // A currency code before the digits, a code or a debit/credit marker after.
+            qsizetype end = i;
+            while (end < text.size() && text[end].isLetter())
+                ++end;
+            const QString word = text.sliced(i, end - i).toString().toUpper();
+            letters += int(word.size());
+            if (letters > 6 || !(IsCurrencyWord(word) || (seenDigit && IsMarkerWord(word))))
+                return TAmountText{};
+            if (seenDigit)
+                suffix = word;
+            i = end - 1;
+        } else if (c.category() == QChar::Symbol_Currency || c == u'*') {
+            continue;
+        } else {
+            return TAmountText{};
+        }
+    }
+    if (!seenDigit)
+        return TAmountText{};
+    if (suffix == u"DR" || suffix == u"D" || suffix == u"DB")
+        r.Minus = true;
+    else if (suffix == u"CR" || suffix == u"C")
+        r.Plus = true;
+    r.Minus = r.Minus || bracket;
+    r.Decimals = decimals > 0 ? decimals : 0;
+    double value = double(mantissa);
+    static constexpr std::array<double, 16> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (r.Decimals > 0)
+        value /= kPowers[size_t(r.Decimals)];
+    r.Value = r.Minus ? -value : value;
+    r.Ok = true;
+    return r;
+}
+
+int DecimalMarkVote(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype end = text.size();
+    while (end > 0 && !IsDigit(text[end - 1]))
+        --end;
+    qsizetype digits = 0;
+    qsizetype i = end;
+    while (i > 0 && IsDigit(text[i - 1])) {
+        --i;
+        ++digits;
+    }
+    if (i == 0 || digits == 0)
+        return 0;
+    const QChar mark = text[i - 1];
+    if (mark != u'.' && mark != u',')
+        return 0;
+    if (i < 2 || !IsDigit(text[i - 2])) {
+        // «$.23», «,5»: a mark before the digits only ever is the decimal one.
+        return mark == u',' ? 1 : -1;
+    }
+    if (digits == 1 || digits == 2)
+        return mark == u',' ? 1 : -1;
+    if (digits == 3) {
+        // «1.234,567» is rare; «1,234» or «1.234» with the other mark earlier
+        // tells which one groups.
+        const QChar other = mark == u',' ? u'.' : u',';
+        if (text.first(i - 1).contains(other))
+            return mark == u',' ? -1 : 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The numeric groups of a text, at most four.
+struct Groups
+{
+    int Count = 0;
+    std::array<int, 4> Length{};
+    std::array<int, 4> Value{};
+    int Words = 0;
+};
+
+Groups GroupsOf(QStringView text)
+{
+    Groups g;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (IsDigit(text[i])) {
+            int length = 0;
+            int value = 0;
+            while (i < text.size() && IsDigit(text[i])) {
+                // Up to four digits: a year at most; longer runs keep their first four.
+                if (length < 4)
+                    value = value * 10 + (text[i].unicode() - u'0');
+                ++length;
+                ++i;
+            }
+            if (g.Count < 4) {
+                g.Length[size_t(g.Count)] = length;
+                g.Value[size_t(g.Count)] = value;
+            }
+            ++g.Count;
+        } else if (text[i].isLetter()) {
+            ++g.Words;
+            while (i < text.size() && text[i].isLetter())
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return g;
+}
+
+// «20091224120000[0:GMT]»: a time zone in brackets after a compact date.
+QStringView WithoutZone(QStringView text)
+{
+    const qsizetype bracket = text.indexOf(u'[');
+    return bracket > 0 ? text.first(bracket) : text;
+}
+
+} // namespace
+
+bool LooksLikeDate(QStringView text)
+{
+    text = WithoutZone(text.trimmed());
+    if (text.size() < 4 || text.size() > 32)
+        return false;
+    const Groups g = GroupsOf(text);
+    if (g.Count == 0 || g.Words > 2)
+        return false;
+    if (g.Count == 1) {
+        // Only a compact date («20210315», «20210315102200») stands alone.
+        if (g.Words > 0 ? g.Length[0] > 4 : (g.Length[0] != 8 && g.Length[0] != 14))
+            return false;
+        if (g.Words == 0 && g.Value[0] < 1900)
+            return false;
+    } else if (g.Count == 2 && g.Words == 0) {
+        // «12.05» is rather an amount than a day and a month.
+        return false;
+    }
+    if (g.Words == 0 && g.Count >= 3 && g.Length[0] > 4)
+        return false;
+    const QString before = TDateHelper::ConfirmedDateFormat();
+    TDateTime d = 0;
+    const QString s = DateText(text);
+    const bool ok = TDateHelper::ConvertDate(s, d, TDateHelper::PreferredDateFormat(), 0) && d != 0;
+    TDateHelper::SetConfirmedDateFormat(before);
+    return ok;
+}
+
+QString DateText(QStringView text)
+{
+    text = WithoutZone(text).trimmed();
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (text.size() == 14 && std::all_of(text.begin(), text.end(), [](QChar c) { return IsDigit(c); }))
+        text = text.first(8);
+    return text.toString();
+}
+
+char DateOrderVote(QStringView text)
+{
+    const Groups g = GroupsOf(WithoutZone(text.trimmed()));
+    if (g.Count == 1 && g.Words == 0 && (g.Length[0] == 8 || g.Length[0] == 14))
+        return 'y';
+    if (g.Count < 2 || g.Words > 0)
+        return 0;
+    if (g.Length[0] == 4)
+        return 'y';
+    if (g.Length[0] <= 2 && g.Value[0] > 12 && g.Value[0] <= 31)
+        return 'd';
+    if (g.Length[0] <= 2 && g.Length[1] <= 2 && g.Value[1] > 12 && g.Value[1] <= 31 && g.Value[0] <= 12)
+        return 'm';
+    return 0;
+}
+
+QString NormaliseHeader(QStringView text)
+{
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    bool space = true;
+    for (QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetterOrNumber()) {
+            out.append(c.toLower());
+            space = false;
+        } else if (!space) {
+            out.append(u' ');
+            space = true;
+        }
+    }
+    while (out.endsWith(u' '))
+        out.chop(1);
+    // «Withdrawals (SGD)», «Debit CHF», «Bedrag (EUR)»: the currency names no role.
+    static const QStringList codes = {
+        QStringLiteral("eur"), QStringLiteral("usd"), QStringLiteral("chf"), QStringLiteral("gbp"),
+        QStringLiteral("sgd"), QStringLiteral("czk"), QStringLiteral("huf"), QStringLiteral("pln"),
+        QStringLiteral("sek"), QStringLiteral("nok"), QStringLiteral("dkk"), QStringLiteral("aud"),
+        QStringLiteral("nzd"), QStringLiteral("cad"), QStringLiteral("jpy"), QStringLiteral("brl"),
+        QStringLiteral("rub"), QStringLiteral("uah"), QStringLiteral("inr"), QStringLiteral("zar"),
+        QStringLiteral("hkd"), QStringLiteral("mxn"), QStringLiteral("ron"), QStringLiteral("try")};
+    const qsizetype lastSpace = out.lastIndexOf(u' ');
+    if (lastSpace > 0 && codes.contains(out.sliced(lastSpace + 1)))
+        out.truncate(lastSpace);
+    return out;
+}
+
+namespace {
+
+struct Entry
+{
+    const char *Phrase; // normalised, UTF-8
+    TCsvRole Role;
+    bool ExactOnly;
+};
+
+// Header words of the program's languages and of the banks whose files people
+// bring most (Dutch, Portuguese of Brazil ...). A phrase matches a whole header
+// (score 10) or, unless ExactOnly, whole words inside one (5 + its words).
+const Entry kEntries[] = {
+    // Dates. The booking date first; value and posting dates are the second date.
+    {"date", TCsvRole::Date, false},
+    {"transaction date", TCsvRole::Date, false},
+    {"trans date", TCsvRole::Date, false},
+    {"booking date", TCsvRole::Date, false},
+    {"date processed", TCsvRole::Date, false},
+    {"datum", TCsvRole::Date, false},
+    {"buchungstag", TCsvRole::Date, false},
+    {"buchungsdatum", TCsvRole::Date, false},
+    {"belegdatum", TCsvRole::Date, false},
+    {"transactiedatum", TCsvRole::Date, false},
+    {"boekdatum", TCsvRole::ValueDate, false},
+    {"date de l operation", TCsvRole::Date, false},
+    {"date operation", TCsvRole::Date, false},
+    {"fecha", TCsvRole::Date, false},
+    {"fecha operacion", TCsvRole::Date, false},
+    {"data", TCsvRole::Date, true},
+    {"data operazione", TCsvRole::Date, false},
+    {"data contabile", TCsvRole::Date, false},
+    {"data operacji", TCsvRole::Date, false},
+    {"data transakcji", TCsvRole::Date, false},
+    {"data ksiegowania", TCsvRole::Date, false},
+    {"data lancamento", TCsvRole::Date, false},
+    {"data do lancamento", TCsvRole::Date, false},
+    {"data movimento", TCsvRole::Date, false},
+    {"дата", TCsvRole::Date, false},
+    {"дата операции", TCsvRole::Date, false},
+    {"дата операції", TCsvRole::Date, false},
+    {"value date", TCsvRole::ValueDate, false},
+    {"valuedate", TCsvRole::ValueDate, false},
+    {"posted date", TCsvRole::ValueDate, false},
+    {"posting date", TCsvRole::ValueDate, false},
+    {"post date", TCsvRole::ValueDate, false},
+    {"valuta", TCsvRole::ValueDate, true},
+    {"valutadatum", TCsvRole::ValueDate, false},
+    {"wertstellung", TCsvRole::ValueDate, false},
+    {"valutadatum", TCsvRole::ValueDate, false},
+    {"rentedatum", TCsvRole::ValueDate, false},
+    {"date de valeur", TCsvRole::ValueDate, false},
+    {"fecha valor", TCsvRole::ValueDate, false},
+    {"data valuta", TCsvRole::ValueDate, false},
+    {"data waluty", TCsvRole::ValueDate, false},
+    {"data do balancete", TCsvRole::ValueDate, false},
+    {"дата валютирования", TCsvRole::ValueDate, false},
+    // Amounts.
+    {"amount", TCsvRole::Amount, false},
+    {"transaction amount", TCsvRole::Amount, false},
+    {"net", TCsvRole::Amount, true},
+    {"betrag", TCsvRole::Amount, false},
+    {"umsatz", TCsvRole::Amount, true},
+    {"buchungsbetrag", TCsvRole::Amount, false},
+    {"bedrag", TCsvRole::Amount, false},
+    {"montant", TCsvRole::Amount, false},
+    {"importe", TCsvRole::Amount, false},
+    {"importo", TCsvRole::Amount, false},
+    {"valor", TCsvRole::Amount, false},
+    {"kwota", TCsvRole::Amount, false},
+    {"сумма", TCsvRole::Amount, false},
+    {"сума", TCsvRole::Amount, false},
+    {"castka", TCsvRole::Amount, false},
+    {"osszeg", TCsvRole::Amount, false},
+    {"osszege", TCsvRole::Amount, false},
+    {"debit", TCsvRole::Debit, false},
+    {"debit amount", TCsvRole::Debit, false},
+    {"debet", TCsvRole::Debit, false},
+    {"soll", TCsvRole::Debit, false},
+    {"withdrawal", TCsvRole::Debit, false},
+    {"withdrawals", TCsvRole::Debit, false},
+    {"paid out", TCsvRole::Debit, false},
+    {"money out", TCsvRole::Debit, false},
+    {"outflow", TCsvRole::Debit, false},
+    {"ausgang", TCsvRole::Debit, false},
+    {"cargo", TCsvRole::Debit, false},
+    {"cargos", TCsvRole::Debit, false},
+    {"addebiti", TCsvRole::Debit, false},
+    {"addebito", TCsvRole::Debit, false},
+    {"uscite", TCsvRole::Debit, false},
+    {"obciazenia", TCsvRole::Debit, false},
+    {"wydatki", TCsvRole::Debit, false},
+    {"debito", TCsvRole::Debit, false},
+    {"saida", TCsvRole::Debit, false},
+    {"saidas", TCsvRole::Debit, false},
+    {"расход", TCsvRole::Debit, false},
+    {"списание", TCsvRole::Debit, false},
+    {"дебет", TCsvRole::Debit, false},
+    {"видаток", TCsvRole::Debit, false},
+    {"credit", TCsvRole::Credit, false},
+    {"credit amount", TCsvRole::Credit, false},
+    {"haben", TCsvRole::Credit, false},
+    {"deposit", TCsvRole::Credit, false},
+    {"deposits", TCsvRole::Credit, false},
+    {"paid in", TCsvRole::Credit, false},
+    {"money in", TCsvRole::Credit, false},
+    {"inflow", TCsvRole::Credit, false},
+    {"eingang", TCsvRole::Credit, false},
+    {"abono", TCsvRole::Credit, false},
+    {"abonos", TCsvRole::Credit, false},
+    {"accrediti", TCsvRole::Credit, false},
+    {"accredito", TCsvRole::Credit, false},
+    {"entrate", TCsvRole::Credit, false},
+    {"uznania", TCsvRole::Credit, false},
+    {"wplywy", TCsvRole::Credit, false},
+    {"credito", TCsvRole::Credit, false},
+    {"entrada", TCsvRole::Credit, false},
+    {"entradas", TCsvRole::Credit, false},
+    {"приход", TCsvRole::Credit, false},
+    {"зачисление", TCsvRole::Credit, false},
+    {"кредит", TCsvRole::Credit, false},
+    {"надходження", TCsvRole::Credit, false},
+    {"af bij", TCsvRole::Indicator, false},
+    {"creditdebet", TCsvRole::Indicator, false},
+    {"credit debet", TCsvRole::Indicator, false},
+    {"credit debit", TCsvRole::Indicator, false},
+    {"debit credit", TCsvRole::Indicator, false},
+    {"d c", TCsvRole::Indicator, true},
+    {"dr cr", TCsvRole::Indicator, true},
+    {"cr dr", TCsvRole::Indicator, true},
+    {"soll haben", TCsvRole::Indicator, false},
+    {"s h", TCsvRole::Indicator, true},
+    {"balance impact", TCsvRole::Indicator, false},
+    {"bevetel kiadas", TCsvRole::Indicator, false},
+    // Who and what.
+    {"payee", TCsvRole::Payee, false},
+    {"name", TCsvRole::Payee, false},
+    {"merchant", TCsvRole::Payee, false},
+    {"merchant name", TCsvRole::Payee, false},
+    {"counterparty", TCsvRole::Payee, false},
+    {"beneficiary", TCsvRole::Payee, false},
+    {"naam", TCsvRole::Payee, false},
+    {"naam omschrijving", TCsvRole::Payee, false},
+    {"naam tegenpartij", TCsvRole::Payee, false},
+    {"tegenrekeninghouder", TCsvRole::Payee, false},
+    {"auftraggeber empfanger", TCsvRole::Payee, false},
+    {"empfanger", TCsvRole::Payee, false},
+    {"zahlungsempfanger", TCsvRole::Payee, false},
+    {"beguenstigter zahlungspflichtiger", TCsvRole::Payee, false},
+    {"begunstigter zahlungspflichtiger", TCsvRole::Payee, false},
+    {"empfanger zahlungspflichtiger", TCsvRole::Payee, false},
+    {"nom", TCsvRole::Payee, true},
+    {"beneficiaire", TCsvRole::Payee, false},
+    {"beneficiario", TCsvRole::Payee, false},
+    {"ordenante", TCsvRole::Payee, false},
+    {"kontrahent", TCsvRole::Payee, false},
+    {"nadawca odbiorca", TCsvRole::Payee, false},
+    {"odbiorca", TCsvRole::Payee, false},
+    {"получатель", TCsvRole::Payee, false},
+    {"контрагент", TCsvRole::Payee, false},
+    {"отримувач", TCsvRole::Payee, false},
+    {"favorecido", TCsvRole::Payee, false},
+    {"partner neve", TCsvRole::Payee, false},
+    {"nazev protiuctu", TCsvRole::Payee, false},
+    {"description", TCsvRole::Memo, false},
+    {"details", TCsvRole::Memo, false},
+    {"transaction description", TCsvRole::Memo, false},
+    {"memo", TCsvRole::Memo, false},
+    {"narrative", TCsvRole::Memo, false},
+    {"particulars", TCsvRole::Memo, false},
+    {"booking text", TCsvRole::Memo, false},
+    {"payment purpose", TCsvRole::Memo, false},
+    {"purpose", TCsvRole::Memo, false},
+    {"reason", TCsvRole::Memo, false},
+    {"note", TCsvRole::Memo, true},
+    {"notes", TCsvRole::Memo, true},
+    {"buchungstext", TCsvRole::Memo, false},
+    {"verwendungszweck", TCsvRole::Memo, false},
+    {"vorgang verwendungszweck", TCsvRole::Memo, false},
+    {"transaktionsbeschreibung", TCsvRole::Memo, false},
+    {"beschreibung", TCsvRole::Memo, false},
+    {"omschrijving", TCsvRole::Memo, false},
+    {"mededelingen", TCsvRole::Memo, false},
+    {"vrije mededeling", TCsvRole::Memo, false},
+    {"libelle", TCsvRole::Memo, false},
+    {"detail de l ecriture", TCsvRole::Memo, false},
+    {"concepto", TCsvRole::Memo, false},
+    {"descripcion", TCsvRole::Memo, false},
+    {"descrizione", TCsvRole::Memo, false},
+    {"causale", TCsvRole::Memo, false},
+    {"opis", TCsvRole::Memo, false},
+    {"opis transakcji", TCsvRole::Memo, false},
+    {"tytul", TCsvRole::Memo, false},
+    {"описание", TCsvRole::Memo, false},
+    {"назначение платежа", TCsvRole::Memo, false},
+    {"призначення платежу", TCsvRole::Memo, false},
+    {"опис", TCsvRole::Memo, false},
+    {"historico", TCsvRole::Memo, false},
+    {"descricao", TCsvRole::Memo, false},
+    {"zprava", TCsvRole::Memo, false},
+    {"kozlemeny", TCsvRole::Memo, false},
+    // Numbers.
+    {"check number", TCsvRole::CheckNumber, false},
+    {"checknumber", TCsvRole::CheckNumber, false},
+    {"check no", TCsvRole::CheckNumber, false},
+    {"check", TCsvRole::CheckNumber, true},
+    {"cheque number", TCsvRole::CheckNumber, false},
+    {"cheque no", TCsvRole::CheckNumber, false},
+    {"scheck nr", TCsvRole::CheckNumber, false},
+    {"numero de cheque", TCsvRole::CheckNumber, false},
+    {"reference", TCsvRole::Reference, false},
+    {"reference number", TCsvRole::Reference, false},
+    {"ref", TCsvRole::Reference, true},
+    {"transaction id", TCsvRole::Reference, false},
+    {"id", TCsvRole::Reference, true},
+    {"referentie", TCsvRole::Reference, false},
+    {"transactiereferentie", TCsvRole::Reference, false},
+    {"kundenreferenz", TCsvRole::Reference, false},
+    {"buchungsreferenz", TCsvRole::Reference, false},
+    {"n de transaction", TCsvRole::Reference, false},
+    {"numero do documento", TCsvRole::Reference, false},
+    {"id transakce", TCsvRole::Reference, false},
+    {"volgnr", TCsvRole::Reference, false},
+    {"referencia", TCsvRole::Reference, false},
+    {"riferimento", TCsvRole::Reference, false},
+    // Balance, currency, category, account.
+    {"balance", TCsvRole::Balance, false},
+    {"running balance", TCsvRole::Balance, false},
+    {"runningbalance", TCsvRole::Balance, false},
+    {"current balance", TCsvRole::Balance, false},
+    {"saldo", TCsvRole::Balance, false},
+    {"saldo na trn", TCsvRole::Balance, false},
+    {"saldo po transakcji", TCsvRole::Balance, false},
+    {"kontostand", TCsvRole::Balance, false},
+    {"solde", TCsvRole::Balance, false},
+    {"egyenleg", TCsvRole::Balance, false},
+    {"баланс", TCsvRole::Balance, false},
+    {"остаток", TCsvRole::Balance, false},
+    {"залишок", TCsvRole::Balance, false},
+    {"currency", TCsvRole::Currency, false},
+    {"curr", TCsvRole::Currency, true},
+    {"currency code", TCsvRole::Currency, false},
+    {"munt", TCsvRole::Currency, false},
+    {"wahrung", TCsvRole::Currency, false},
+    {"waehrung", TCsvRole::Currency, false},
+    {"buchungswahrung", TCsvRole::Currency, false},
+    {"devise", TCsvRole::Currency, false},
+    {"monn", TCsvRole::Currency, true},
+    {"moneda", TCsvRole::Currency, false},
+    {"valuta", TCsvRole::Currency, true},
+    {"valutacode", TCsvRole::Currency, false},
+    {"waluta", TCsvRole::Currency, false},
+    {"валюта", TCsvRole::Currency, false},
+    {"moeda", TCsvRole::Currency, false},
+    {"devizanem", TCsvRole::Currency, false},
+    {"mena uctu", TCsvRole::Currency, false},
+    {"category", TCsvRole::Category, false},
+    {"kategorie", TCsvRole::Category, false},
+    {"categorie", TCsvRole::Category, false},
+    {"categoria", TCsvRole::Category, false},
+    {"kategoria", TCsvRole::Category, false},
+    {"категория", TCsvRole::Category, false},
+    {"категорія", TCsvRole::Category, false},
+    {"account", TCsvRole::Account, true},
+    {"account number", TCsvRole::Account, false},
+    {"iban", TCsvRole::Account, true},
+    {"iban bban", TCsvRole::Account, false},
+    {"rekening", TCsvRole::Account, true},
+    {"rekeningnummer", TCsvRole::Account, true},
+    {"kontonummer", TCsvRole::Account, true},
+    {"auftragskonto", TCsvRole::Account, false},
+    {"konto", TCsvRole::Account, true},
+    {"compte", TCsvRole::Account, true},
+    {"numero de compte", TCsvRole::Account, false},
+    {"cuenta", TCsvRole::Account, true},
+    {"conto", TCsvRole::Account, true},
+    {"rachunek", TCsvRole::Account, true},
+    {"numer rachunku", TCsvRole::Account, false},
+    {"conta", TCsvRole::Account, true},
+    {"cislo uctu", TCsvRole::Account, true},
+    // Columns whose words would otherwise match a role they do not have.
+    {"original amount", TCsvRole::Ignore, false},
+    {"originalbetrag", TCsvRole::Ignore, false},
+    {"oorspr bedrag", TCsvRole::Ignore, false},
+    {"lastschrift ursprungsbetrag", TCsvRole::Ignore, false},
+    {"puvodni castka a mena", TCsvRole::Ignore, false},
+    {"originalwahrung", TCsvRole::Ignore, false},
+    {"oorspr munt", TCsvRole::Ignore, false},
+    {"fee", TCsvRole::Ignore, true},
+    {"gross", TCsvRole::Ignore, true},
+    {"time", TCsvRole::Ignore, true},
+    {"timezone", TCsvRole::Ignore, true},
+    {"status", TCsvRole::Ignore, true},
+    {"tegenrekening", TCsvRole::Ignore, true},
+    {"tegenrekening iban bban", TCsvRole::Ignore, false},
+    {"bic tegenpartij", TCsvRole::Ignore, false},
+    {"rekeningnummer tegenpartij", TCsvRole::Ignore, false},
+    {"kontonummer iban", TCsvRole::Ignore, true},
+    {"iban auftraggeberkonto", TCsvRole::Ignore, false},
+    {"from email address", TCsvRole::Ignore, false},
+    {"to email address", TCsvRole::Ignore, false},
+    {"card no", TCsvRole::Ignore, false},
+    {"card used for transaction", TCsvRole::Ignore, false},
+    {"sales tax", TCsvRole::Ignore, false},
+    {"account name", TCsvRole::Ignore, false},
+    {"kontoname", TCsvRole::Ignore, false},
+    {"shipping and handling amount", TCsvRole::Ignore, false},
+    {"insurance amount", TCsvRole::Ignore, false},
+    {"compensation amount", TCsvRole::Ignore, false},
+    {"exchange rate", TCsvRole::Ignore, false},
+    {"reference txn id", TCsvRole::Ignore, false},
+    {"mandate identification", TCsvRole::Ignore, false},
+    {"posting key", TCsvRole::Ignore, false},
+    {"cislo protiuctu", TCsvRole::Ignore, false},
+    {"partner szamlaszama", TCsvRole::Ignore, false},
+    {"szamla neve", TCsvRole::Ignore, false},
+    {"szamlaszam", TCsvRole::Ignore, false},
+};
+
+int WordCount(QStringView s)
+{
+    return int(s.count(u' ')) + 1;
+}
+
+// Whether phrase occurs in text as whole words.
+bool ContainsWords(const QString &text, const QString &phrase)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(phrase, from);
+        if (at < 0)
+            return false;
+        const qsizetype end = at + phrase.size();
+        if ((at == 0 || text[at - 1] == u' ') && (end == text.size() || text[end] == u' '))
+            return true;
+        from = at + 1;
+    }
+}
+
+} // namespace
+
+THeaderMatch MatchHeader(const QString &normalised)
+{
+    static const std::vector<std::pair<QString, const Entry *>> entries = [] {
+        std::vector<std::pair<QString, const Entry *>> all;
+        for (const Entry &e : kEntries)
+            all.emplace_back(QString::fromUtf8(e.Phrase), &e);
+        return all;
+    }();
+    THeaderMatch best;
+    if (normalised.isEmpty())
+        return best;
+    for (const auto &[phrase, entry] : entries) {
+        int score = 0;
+        if (normalised == phrase)
+            score = 100;
+        else if (!entry->ExactOnly && ContainsWords(normalised, phrase))
+            score = 5 + WordCount(phrase);
+        if (score > best.Score) {
+            best.Score = score;
+            best.Role = entry->Role;
+        }
+    }
+    // «Kolumna8», «Omschrijving-2», «VWZ3»: numbered parts of a text.
+    if (best.Score == 0 && normalised.startsWith(u"vwz"))
+        best = {TCsvRole::Memo, 6};
+    return best;
+}
+
+int IndicatorOf(QStringView text, bool withTypes)
+{
+    const QString t = text.trimmed().toString().normalized(QString::NormalizationForm_D).toLower();
+    QString s;
+    for (QChar c : t)
+        if (c.category() != QChar::Mark_NonSpacing)
+            s.append(c);
+    static const QStringList out = {
+        QStringLiteral("d"),        QStringLiteral("dr"),       QStringLiteral("db"),
+        QStringLiteral("debit"),    QStringLiteral("debet"),    QStringLiteral("af"),
+        QStringLiteral("s"),        QStringLiteral("soll"),     QStringLiteral("-"),
+        QStringLiteral("outflow"),  QStringLiteral("withdrawal"), QStringLiteral("kiadas"),
+        QStringLiteral("cargo"),    QStringLiteral("addebito"), QStringLiteral("debito"),
+        QStringLiteral("obciazenie"), QStringLiteral("расход"), QStringLiteral("списание"),
+        QStringLiteral("дебет"),    QStringLiteral("видаток")};
+    static const QStringList in = {
+        QStringLiteral("c"),       QStringLiteral("cr"),      QStringLiteral("credit"),
+        QStringLiteral("bij"),     QStringLiteral("h"),       QStringLiteral("haben"),
+        QStringLiteral("+"),       QStringLiteral("inflow"),  QStringLiteral("deposit"),
+        QStringLiteral("bevetel"), QStringLiteral("abono"),   QStringLiteral("accredito"),
+        QStringLiteral("credito"), QStringLiteral("uznanie"), QStringLiteral("приход"),
+        QStringLiteral("зачисление"), QStringLiteral("кредит"), QStringLiteral("надходження")};
+    if (out.contains(s))
+        return -1;
+    if (in.contains(s))
+        return 1;
+    if (withTypes && (s == u"check" || s == u"cheque" || s == u"payment" || s == u"pos" || s == u"atm" ||
+                      s == u"fee"))
+        return -1;
+    return 0;
+}
+
+bool IsBalanceLabel(QStringView text)
+{
+    const QString n = NormaliseHeader(text);
+    static const QStringList labels = {
+        QStringLiteral("saldo anterior"),   QStringLiteral("anfangssaldo"),    QStringLiteral("endsaldo"),
+        QStringLiteral("opening balance"),  QStringLiteral("closing balance"), QStringLiteral("saldo inicial"),
+        QStringLiteral("saldo final"),      QStringLiteral("solde initial"),   QStringLiteral("solde final"),
+        QStringLiteral("beginning balance"), QStringLiteral("ending balance"), QStringLiteral("balance brought forward"),
+        QStringLiteral("balance carried forward"), QStringLiteral("saldo iniziale"), QStringLiteral("saldo finale"),
+        QStringLiteral("saldo poczatkowe"), QStringLiteral("saldo koncowe"),   QStringLiteral("beginsaldo"),
+        QStringLiteral("eindsaldo"),        QStringLiteral("total"),           QStringLiteral("totals"),
+        QStringLiteral("summe"),            QStringLiteral("totaal"),          QStringLiteral("итого"),
+        QStringLiteral("разом"),            QStringLiteral("saldo do dia"),    QStringLiteral("s a l d o")};
+    return labels.contains(n);
+}
+
+bool IsCardHeader(const QString &normalised)
+{
+    static const QStringList words = {QStringLiteral("card"),   QStringLiteral("karte"),
+                                      QStringLiteral("carte"),  QStringLiteral("tarjeta"),
+                                      QStringLiteral("carta"),  QStringLiteral("karta"),
+                                      QStringLiteral("cartao"), QStringLiteral("kaart"),
+                                      QStringLiteral("карта"),  QStringLiteral("картка")};
+    for (const QString &w : words)
+        if (ContainsWords(normalised, w) || normalised.startsWith(w))
+            return true;
+    return false;
+}
+
+} // namespace CsvDetail
