@@ -86,6 +86,23 @@ void AppendAmount(QByteArray &out, long long cents, bool grouping)
     out += buffer;
 }
 
+// "-1.234,56": a decimal comma, dots between thousands.
+void AppendEuroAmount(QByteArray &out, long long cents)
+{
+    if (cents < 0)
+        out += '-';
+    const long long magnitude = cents < 0 ? -cents : cents;
+    const QByteArray whole = QByteArray::number(magnitude / 100);
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            out += '.';
+        out += whole[i];
+    }
+    char frac[8];
+    std::snprintf(frac, sizeof frac, ",%02d", static_cast<int>(magnitude % 100));
+    out += frac;
+}
+
 } // namespace
 
 QByteArray MakeQif(int n, unsigned seed)
@@ -196,6 +213,42 @@ QByteArray MakeOfx(int n, bool xml, unsigned seed)
     leaf("BALAMT", "12345.67");
     leaf("DTASOF", "20241231");
     out += "</LEDGERBAL>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+    return out;
+}
+
+QByteArray MakeCsv(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(n) * 110 + 100);
+    out += "Buchungstag;Valuta;Auftraggeber/Empf\xC3\xA4nger;Verwendungszweck;Betrag;Saldo\r\n";
+    long long balance = 250000;
+    char buffer[64];
+    for (int i = 0; i < n; ++i) {
+        const Row r = MakeRow(i, rng);
+        std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d;%02d.%02d.%04d;\"", r.day, r.month, r.year,
+                      r.day < 28 ? r.day + 1 : r.day, r.month, r.year);
+        out += buffer;
+        // Now and then a payee that needs its quotes: a separator or a quote inside.
+        QByteArray payee = r.payee;
+        if (i % 17 == 3)
+            payee += "; Filiale " + QByteArray::number(i % 90);
+        else if (i % 23 == 5)
+            payee = "Caf\xC3\xA9 \"\"Zum Anker\"\" " + QByteArray::number(i % 40);
+        else
+            payee.replace('"', "\"\"");
+        out += payee;
+        out += "\";";
+        out += r.memo;
+        out += ';';
+        // Larger amounts from time to time, so that thousands dots appear.
+        const long long cents = i % 11 == 0 ? r.cents * 7 : r.cents;
+        AppendEuroAmount(out, cents);
+        out += ';';
+        balance += cents;
+        AppendEuroAmount(out, balance);
+        out += "\r\n";
+    }
     return out;
 }
 

@@ -12,5 +12,10 @@ QByteArray MakeQif(int n, unsigned seed = 1);
 // An OFX 1.02 SGML bank statement of n transactions, without end tags on
 // elements, as most banks write it; with xml, the OFX 2 form with end tags.
 QByteArray MakeOfx(int n, bool xml = false, unsigned seed = 1);
+// A bank's CSV export of n transactions in UTF-8, as German banks write it: a
+// header, ";" between fields, dates dd.mm.yyyy, amounts with a decimal comma and
+// thousands dots, the payee in quotes (now and then holding a ";" or doubled
+// quotes), a memo and the balance after each transaction.
+QByteArray MakeCsv(int n, unsigned seed = 1);
 
 } // namespace BenchFiles

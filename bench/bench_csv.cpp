@@ -1,0 +1,90 @@
+// Reading speed of the CSV reader on a generated bank export (";" separator,
+// day-first dates, decimal commas, quoted payees) of 10^4, 10^5 and 10^6 rows, in
+// memory as the workbench holds a file's bytes. Time per row must stay flat across
+// the sizes. BM_CsvRecordReader times the splitting into fields alone.
+#include "formats/csv/CSVParser.h"
+#include "gen_helpers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+const QByteArray &Bytes(int n)
+{
+    static std::map<int, QByteArray> cache;
+    QByteArray &bytes = cache[n];
+    if (bytes.isEmpty())
+        bytes = BenchFiles::MakeCsv(n);
+    return bytes;
+}
+
+qint32 Parse(const QByteArray &bytes, std::vector<TParsedTransaction *> &received)
+{
+    const EncodedLines lines(bytes, 0, EncodedLines::Encoding::Utf8);
+    return TCSVParser::ParseStrings(
+        lines, QStringLiteral("umsaetze.csv"), [](int, int) { return true; },
+        [&received](TParsedTransaction *t) { received.push_back(t); }, TCsvOptions(), QString(), QString());
+}
+
+void BM_CsvParseStrings(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QByteArray &bytes = Bytes(n);
+    std::vector<TParsedTransaction *> received;
+    received.reserve(static_cast<size_t>(n));
+    // One untimed pass first: the first touch of fresh memory for a million
+    // transactions costs the kernel time that is not the reader's work.
+    Parse(bytes, received);
+    received.clear();
+    TAccountRegistry::DestroyAll();
+    for (auto _ : state) {
+        const qint32 count = Parse(bytes, received);
+        state.PauseTiming();
+        if (count != n)
+            state.SkipWithError("wrong transaction count");
+        received.clear();
+        TAccountRegistry::DestroyAll();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["ns_per_txn"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_CsvRecordReader(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const QByteArray &bytes = Bytes(n);
+    for (auto _ : state) {
+        const EncodedLines lines(bytes, 0, EncodedLines::Encoding::Utf8);
+        TCsvRecordReader reader(lines, u';', u'"');
+        qsizetype records = 0;
+        qsizetype characters = 0;
+        while (reader.Next()) {
+            ++records;
+            for (const QStringView field : reader.Fields())
+                characters += field.size();
+        }
+        // The header and one record per row.
+        if (records != n + 1)
+            state.SkipWithError("wrong record count");
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetItemsProcessed(state.iterations() * (n + 1));
+}
+
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_CsvParseStrings)->Apply(Sizes);
+BENCHMARK(BM_CsvRecordReader)->Apply(Sizes);
+
+} // namespace
