@@ -3,6 +3,7 @@
 #include "formats/csv/CsvDetail.h"
 #include "platform/Clock.h"
 #include "platform/FileLines.h"
+#include "platform/StringPool.h"
 #include "platform/TextCodec.h"
 #include "platform/TextHelpers.h"
 #include "recognition/DateCache.h"
@@ -25,19 +26,15 @@ namespace {
 // Largest file a profile's encoding decodes as a whole.
 constexpr qint64 kMaxDecodedFile = qint64(1) << 29;
 
-// «COLES EXPRESS 0000       SYDNEY»: banks pad their fixed-width fields; runs of
-// blanks and line breaks inside a field become one space.
-QString Simplified(QStringView text)
+// Whether a field is as it will be kept: no runs of blanks or line breaks.
+bool IsPlain(QStringView text)
 {
-    bool plain = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\n' || c == u'\r' || c == u'\t' || (c == u' ' && i + 1 < text.size() && text[i + 1] == u' ')) {
-            plain = false;
-            break;
-        }
+        if (c == u'\n' || c == u'\r' || c == u'\t' || (c == u' ' && i + 1 < text.size() && text[i + 1] == u' '))
+            return false;
     }
-    return plain ? text.trimmed().toString() : text.toString().simplified();
+    return true;
 }
 
 std::uint8_t AccountTypeCode(const QString &type, QString &rawType)
@@ -143,6 +140,14 @@ private:
     TParsedAccount *AccountFor(QStringView number, QStringView currency);
     // How a blank indicator reads: the opposite of the only marker a file uses.
     void LearnBlankIndicator(const EncodedLines &lines);
+    // «COLES EXPRESS 0000       SYDNEY»: banks pad their fixed-width fields; runs
+    // of blanks and line breaks inside a field become one space. Repeated texts
+    // share one string.
+    QString Simplified(QStringView text)
+    {
+        text = text.trimmed();
+        return IsPlain(text) ? FPool.Get(text) : text.toString().simplified();
+    }
     // A description without its bank phrases, as payee; descriptions repeat, so
     // each distinct one is cleaned once.
     QString CleanPayee(const QString &description);
@@ -179,6 +184,7 @@ private:
     std::vector<AccountKey> FAccounts;
     QSet<QString> FReferences;
     QHash<QString, QString> FCleaned;
+    TStringPool FPool;
 };
 
 QString CsvReader::CleanPayee(const QString &description)
@@ -256,7 +262,13 @@ void CsvReader::Record(qsizetype line)
     if (dateText.isEmpty())
         dateText = Cell(FValueDate);
     TDateTime date = 0;
-    const bool dateOk = !dateText.isEmpty() && FDates.Convert(DateText(dateText), date) && date != 0;
+    // The text as it stands is kept as the raw date; the reader gets it cleaned.
+    const QString rawDate = FPool.Get(dateText);
+    bool dateOk = false;
+    if (!dateText.isEmpty()) {
+        const QStringView cleaned = DateText(dateText);
+        dateOk = FDates.Convert(cleaned.size() == rawDate.size() ? rawDate : FPool.Get(cleaned), date) && date != 0;
+    }
 
     bool amountText = false;
     bool amountOk = false;
@@ -354,7 +366,7 @@ void CsvReader::Record(qsizetype line)
     if (number.startsWith(u"=\"") && number.endsWith(u'"'))
         number = number.sliced(2, number.size() - 3);
     auto *T = new TParsedTransaction(AccountFor(number, Cell(FCurrencyColumn)));
-    T->SetRawDate(dateText.toString());
+    T->SetRawDate(rawDate);
     if (!dateOk) {
         date = Clock::Today();
         FNotes.DateGuessed(line);
@@ -373,9 +385,13 @@ void CsvReader::Record(qsizetype line)
         if (t.isEmpty())
             continue;
         const QString part = Simplified(t);
-        if (!memo.isEmpty())
+        if (memo.isEmpty()) {
+            // Shared with the pool: most rows have one description.
+            memo = part;
+        } else {
             memo.append(u' ');
-        memo.append(part);
+            memo.append(part);
+        }
     }
     QString payee = Simplified(Cell(FPayee));
     if (payee.isEmpty() && !memo.isEmpty()) {
@@ -392,7 +408,7 @@ void CsvReader::Record(qsizetype line)
     if (!memo.isEmpty() && memo != payee)
         T->SetMemo(memo);
     if (!Cell(FCheck).isEmpty())
-        T->SetCheckNum(Cell(FCheck).toString());
+        T->SetCheckNum(FPool.Get(Cell(FCheck)));
     const QStringView reference = Cell(FReference);
     if (!reference.isEmpty()) {
         // The reference becomes the transaction's id in the output: a repeated one

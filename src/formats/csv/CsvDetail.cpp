@@ -260,20 +260,20 @@ bool LooksLikeDate(QStringView text)
         return false;
     const QString before = TDateHelper::ConfirmedDateFormat();
     TDateTime d = 0;
-    const QString s = DateText(text);
+    const QString s = DateText(text).toString();
     const bool ok = TDateHelper::ConvertDate(s, d, TDateHelper::PreferredDateFormat(), 0) && d != 0;
     TDateHelper::SetConfirmedDateFormat(before);
     return ok;
 }
 
-QString DateText(QStringView text)
+QStringView DateText(QStringView text)
 {
     text = WithoutZone(text).trimmed();
     if (text.endsWith(u'.'))
         text.chop(1);
     if (text.size() == 14 && std::all_of(text.begin(), text.end(), [](QChar c) { return IsDigit(c); }))
         text = text.first(8);
-    return text.toString();
+    return text;
 }
 
 char DateOrderVote(QStringView text)
@@ -629,8 +629,8 @@ const Entry kEntries[] = {
     {"card no", TCsvRole::Ignore, false},
     {"card used for transaction", TCsvRole::Ignore, false},
     {"sales tax", TCsvRole::Ignore, false},
-    {"account name", TCsvRole::Ignore, false},
-    {"kontoname", TCsvRole::Ignore, false},
+    {"account name", TCsvRole::Account, false},
+    {"kontoname", TCsvRole::Account, false},
     {"shipping and handling amount", TCsvRole::Ignore, false},
     {"insurance amount", TCsvRole::Ignore, false},
     {"compensation amount", TCsvRole::Ignore, false},

@@ -38,7 +38,7 @@ bool LooksLikeDate(QStringView text);
 // The text the date reader is given for a date field: without a time zone in
 // brackets («20091224120000[0:GMT]»), the time of a compact stamp and a final
 // dot («2019.04.19.»).
-QString DateText(QStringView text);
+QStringView DateText(QStringView text);
 
 // The date order a date text proves: 'y' (year first), 'd' (a first number
 // over 12), 'm' (a second number over 12), or 0.

@@ -4,6 +4,7 @@
 #include "formats/csv/CsvDetail.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -21,6 +22,19 @@ constexpr int kHeaderSearch = 40;
 const QChar kSeparators[] = {u',', u';', u'\t', u'|'};
 
 using Record = QStringList;
+
+// Dates repeat down a column: each distinct text is tried once per recognition.
+thread_local QHash<QString, bool> tDates;
+
+bool IsDateText(const QString &text)
+{
+    const auto found = tDates.constFind(text);
+    if (found != tDates.constEnd())
+        return *found;
+    const bool date = LooksLikeDate(text);
+    tDates.insert(text, date);
+    return date;
+}
 
 bool IsBlank(const Record &r)
 {
@@ -101,7 +115,7 @@ bool DataLike(const Record &r, QChar mark)
 {
     int date = -1;
     for (int i = 0; i < r.size(); ++i)
-        if (LooksLikeDate(r[i])) {
+        if (IsDateText(r[i])) {
             date = i;
             break;
         }
@@ -122,7 +136,7 @@ bool TextOnly(const Record &r, QChar mark)
     for (const QString &f : r) {
         if (f.trimmed().isEmpty())
             continue;
-        if (LooksLikeDate(f) || ReadAmount(f, mark).Ok)
+        if (IsDateText(f) || ReadAmount(f, mark).Ok)
             return false;
     }
     return true;
@@ -142,6 +156,7 @@ struct ColumnStats
     int CurrencyCodes = 0;
     int Masked = 0;      // «**** 1234»
     int AccountNumbers = 0; // «NL99ASNB0000000000»: an IBAN, no description
+    int Numbers = 0;        // digits and nothing else
     qint64 Length = 0;
     QSet<QString> Distinct;
 
@@ -162,7 +177,7 @@ ColumnStats StatsOf(const std::vector<const Record *> &rows, int column, QChar m
         s.Length += v.size();
         if (s.Distinct.size() < 1000)
             s.Distinct.insert(v);
-        if (LooksLikeDate(v))
+        if (IsDateText(v))
             ++s.Dates;
         const TAmountText a = ReadAmount(v, mark);
         if (a.Ok && !a.LeadingZeros) {
@@ -176,6 +191,8 @@ ColumnStats StatsOf(const std::vector<const Record *> &rows, int column, QChar m
             if (a.Decimals > 0)
                 ++s.WithDecimals;
         }
+        if (std::all_of(v.begin(), v.end(), [](QChar ch) { return ch.isDigit(); }))
+            ++s.Numbers;
         if (IndicatorOf(v) != 0)
             ++s.Indicators;
         if (IndicatorOf(v, true) != 0)
@@ -293,6 +310,7 @@ QString AccountOfPreamble(const std::vector<Record> &records, int end)
 TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &options)
 {
     const TCsvProfile *p = options.Profile;
+    tDates.clear();
     TCsvLayout layout;
     layout.FromProfile = p != nullptr;
     layout.Quote = p && p->Quote ? *p->Quote : DetectQuote(lines);
@@ -397,7 +415,7 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         int v = 0;
         for (const Record *r : rows)
             for (const QString &f : *r)
-                if (f.size() <= 24 && !LooksLikeDate(f))
+                if (f.size() <= 24 && !IsDateText(f))
                     v += DecimalMarkVote(f);
         mark = v > 0 ? u',' : u'.';
     }
@@ -407,7 +425,7 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
     stats.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c)
         stats.push_back(StatsOf(rows, c, mark));
-    const int rowCount = int(rows.size());
+    int rowCount = int(rows.size());
 
     std::vector<int> scores(size_t(columns), 0);
     std::vector<bool> fixed(size_t(columns), false);
@@ -480,6 +498,20 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
                 layout.Roles[size_t(c)] = TCsvRole::Date;
             else if (!has(TCsvRole::ValueDate))
                 layout.Roles[size_t(c)] = TCsvRole::ValueDate;
+        }
+    }
+    // Rows without a date (a summary, more text for the row above) tell nothing
+    // about the money and text columns.
+    if (const int dc = layout.ColumnOf(TCsvRole::Date); dc >= 0) {
+        std::vector<const Record *> dated;
+        for (const Record *r : rows)
+            if (dc < r->size() && !(*r)[dc].trimmed().isEmpty())
+                dated.push_back(r);
+        if (!dated.empty() && dated.size() < rows.size()) {
+            rows = std::move(dated);
+            rowCount = int(rows.size());
+            for (int c = 0; c < columns; ++c)
+                stats[size_t(c)] = StatsOf(rows, c, mark);
         }
     }
     if (!has(TCsvRole::Amount) && !has(TCsvRole::Debit) && !has(TCsvRole::Credit)) {
@@ -560,10 +592,12 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
             if (!free(c))
                 continue;
             const ColumnStats &s = stats[size_t(c)];
+            // Text: not numbers (ids, sequence numbers), dates, type words, masked
+            // card numbers or account numbers.
             const bool text = s.NonEmpty > 0 && s.Amounts * 2 < s.NonEmpty && s.Dates * 2 < s.NonEmpty &&
-                              s.AverageLength() >= 4 && s.TypeWords * 2 < s.NonEmpty && s.Masked == 0 &&
-                              s.AccountNumbers * 2 < s.NonEmpty;
-            if (text && (s.Distinct.size() >= 2 || rowCount < 2))
+                              s.AverageLength() >= 4 && s.TypeWords * 2 < s.NonEmpty && s.Masked * 2 < s.NonEmpty &&
+                              s.AccountNumbers * 2 < s.NonEmpty && s.Numbers < s.NonEmpty;
+            if (text)
                 layout.Roles[size_t(c)] = TCsvRole::Memo;
         }
     }
