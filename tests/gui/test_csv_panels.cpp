@@ -217,6 +217,15 @@ protected:
         return items;
     }
 
+    // The summary above the preview as read: its facts do not break inside.
+    QString Summary() const
+    {
+        return Find<QLabel>(QStringLiteral("laCsvSummary"))
+            ->text()
+            .replace(QChar(0x00A0), u' ')
+            .remove(QChar(0x2060));
+    }
+
     QString Hover(QWidget *widget) const
     {
         QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
@@ -292,13 +301,15 @@ TEST_F(CsvPanelsTest, RoleBoxesShowWhatWasRecognisedAndTheRowsShowWhatIsNoTransa
         EXPECT_GE(header->sectionSize(c), box->fontMetrics().horizontalAdvance(box->currentText())) << c;
     }
 
-    const QString summary = Find<QLabel>(QStringLiteral("laCsvSummary"))->text();
+    const QString summary = Summary();
     EXPECT_TRUE(summary.contains(
         TWindowTexts().Text(WindowText::SummarySeparator).arg(Role(WindowText::SeparatorComma))))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(TWindowTexts().Text(WindowText::SummaryHeader).arg(2)))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(TWindowTexts().Text(WindowText::SummaryDecimalMark).arg(QChar(u'.'))))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(TWindowTexts().Text(WindowText::SummaryDateOrder).arg("M/D/Y")))
         << summary.toStdString();
     EXPECT_FALSE(summary.contains(TWindowTexts().Text(WindowText::SummaryEdited))) << summary.toStdString();
 }
@@ -319,9 +330,7 @@ TEST_F(CsvPanelsTest, SwappingDebitAndCreditByTheirRolesTurnsTheAmounts)
                                     Role(TCsvRole::Debit), Role(TCsvRole::Balance)}));
     EXPECT_EQ(Column(vcAmount), (QStringList{"3.50", "-1,200.00", "25.00"}));
     EXPECT_EQ(Column(vcName), (QStringList{"COFFEE HOUSE", "EMPLOYER PAYROLL", "BOOK STORE"}));
-    EXPECT_TRUE(Find<QLabel>(QStringLiteral("laCsvSummary"))
-                    ->text()
-                    .contains(TWindowTexts().Text(WindowText::SummaryEdited)));
+    EXPECT_TRUE(Summary().contains(TWindowTexts().Text(WindowText::SummaryEdited)));
     EXPECT_TRUE(Find<QLabel>(QStringLiteral("laStatus"))->text().contains(u'3'));
 
     // Picking the profile again drops the changes.
@@ -363,11 +372,8 @@ TEST_F(CsvPanelsTest, SeparatorBoxReadsTheFileAgainWithTheSeparatorChosen)
     // longer the statement it was.
     Pick(separator, Role(WindowText::SeparatorComma));
     EXPECT_NE(Column(vcAmount), (QStringList{"-3.50", "2,400.00", "-61.20"}));
-    EXPECT_TRUE(
-        Find<QLabel>(QStringLiteral("laCsvSummary"))
-            ->text()
-            .contains(
-                TWindowTexts().Text(WindowText::SummarySeparator).arg(Role(WindowText::SeparatorComma))));
+    EXPECT_TRUE(Summary().contains(
+        TWindowTexts().Text(WindowText::SummarySeparator).arg(Role(WindowText::SeparatorComma))));
 
     Pick(separator, Role(WindowText::SeparatorSemicolon));
     EXPECT_EQ(Column(vcAmount), (QStringList{"-3.50", "2,400.00", "-61.20"}));
@@ -404,9 +410,7 @@ TEST_F(CsvPanelsTest, ProfileSavedFromTheWindowReadsTheFileAgainTheSameWay)
         EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Hausbank.csvmap"))).isFile());
         EXPECT_EQ(Items("cbProfiles"), (QStringList{u'[' + w.Form().AutoProfileText + u']', "Hausbank"}));
         EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbProfiles"))->currentText(), QStringLiteral("Hausbank"));
-        EXPECT_FALSE(Find<QLabel>(QStringLiteral("laCsvSummary"))
-                         ->text()
-                         .contains(TWindowTexts().Text(WindowText::SummaryEdited)));
+        EXPECT_FALSE(Summary().contains(TWindowTexts().Text(WindowText::SummaryEdited)));
         EXPECT_EQ(Rows(), saved);
 
         // Saving again under the same name asks before replacing the profile.
@@ -455,7 +459,7 @@ TEST_F(CsvPanelsTest, DamagedProfileChosenStillReadsTheFileAndTheReportSaysWhy)
     EXPECT_TRUE(report[0].contains(QStringLiteral("line 3"))) << report[0].toStdString();
     EXPECT_EQ(Find<QLabel>(QStringLiteral("laStatus"))->text(), w.Form().LoadReportSummary());
     EXPECT_TRUE(Find<QWidget>(QStringLiteral("btReport"))->isVisible());
-    EXPECT_TRUE(Find<QLabel>(QStringLiteral("laCsvSummary"))->text().contains(report[0]));
+    EXPECT_TRUE(Summary().contains(report[0]));
 }
 
 TEST_F(CsvPanelsTest, HoveringTheCsvControlsShowsTheirHints)
@@ -494,9 +498,7 @@ TEST_F(CsvPanelsTest, RolesAndSeparatorsSpeakTheLanguagePicked)
     EXPECT_EQ(Find<QCheckBox>(QStringLiteral("ckNoBodyDetection"))->text(), de(WindowText::ParseAsIs));
     EXPECT_EQ(Items("cbProfiles"), QStringList{u'[' + de(10421) + u']'});
     EXPECT_EQ(w.Form().AutoProfileText, de(10421));
-    EXPECT_TRUE(Find<QLabel>(QStringLiteral("laCsvSummary"))
-                    ->text()
-                    .contains(de(WindowText::SummarySeparator).arg(de(WindowText::SeparatorSemicolon))));
+    EXPECT_TRUE(Summary().contains(de(WindowText::SummarySeparator).arg(de(WindowText::SeparatorSemicolon))));
 }
 
 } // namespace

@@ -55,6 +55,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -168,6 +170,19 @@ public:
     TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
 
+// The separators the separator box offers besides "auto".
+constexpr char16_t kSeparators[] = {u',', u';', u'\t', u'|'};
+
+// The width a drop-down needs to show text whole.
+int ComboWidth(const QComboBox *box, const QString &text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = text;
+    const QSize size(box->fontMetrics().horizontalAdvance(text), box->fontMetrics().height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, box).width();
+}
+
 // Roles that one column at most can have: giving one to a column takes it from
 // the column that had it. Memo and category parts may come from several.
 bool SingleColumnRole(TCsvRole role)
@@ -220,12 +235,7 @@ public:
     int BoxWidth(int column) const
     {
         const QComboBox *box = FBoxes[static_cast<size_t>(column)];
-        QStyleOptionComboBox option;
-        option.initFrom(box);
-        option.currentText = box->currentText();
-        const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()),
-                         box->fontMetrics().height());
-        return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+        return ComboWidth(box, box->currentText());
     }
 
 protected:
@@ -388,10 +398,39 @@ QWidget *TMainWindow::BuildCsvPanel()
 void TMainWindow::FitInputPanel()
 {
     QWidget *panel = gbDates->parentWidget();
-    int width = 0;
-    for (QWidget *group : {gbDates, gbCsv, gbReview})
+    // The separator box names what was recognised ("auto (semicolon)"): the
+    // panel is wide enough for that with each usual separator.
+    int separator = 0;
+    for (const char16_t c : kSeparators)
+        separator = qMax(separator,
+                         ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto).arg(SeparatorText(c))));
+    int width = gbCsv->sizeHint().width() + qMax(0, separator - FieldSeparator->sizeHint().width());
+    for (QWidget *group : {gbDates, gbReview})
         width = qMax(width, group->sizeHint().width());
+    panel->setMinimumWidth(width);
     panel->setMaximumWidth(width + 40);
+}
+
+void TMainWindow::FitPages()
+{
+    // Every tab readable, the CSV page's too while it is hidden, so that the
+    // window keeps its size when a CSV file is loaded.
+    const QTabBar *tabs = pcPages->tabBar();
+    const QStyle *style = tabs->style();
+    int width = 0;
+    for (int i = 0; i < pcPages->count(); ++i) {
+        if (pcPages->widget(i) == tsLog)
+            continue;
+        QStyleOptionTab option;
+        option.initFrom(tabs);
+        option.shape = tabs->shape();
+        option.text = pcPages->tabText(i);
+        const QSize text = tabs->fontMetrics().size(Qt::TextShowMnemonic, option.text) +
+                           QSize(style->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, tabs),
+                                 style->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, tabs));
+        width += style->sizeFromContents(QStyle::CT_TabBarTab, &option, text, tabs).width();
+    }
+    pcPages->setMinimumWidth(width + 2 * style->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, tabs) + 8);
 }
 
 QWidget *TMainWindow::BuildPages()
@@ -947,6 +986,7 @@ void TMainWindow::ApplyTexts()
     tab(pcPages, tsPayeeMapping, PayeeMappingPage, FTexts);
     tab(pcSource, sgTableView, TableViewPage, FTexts);
     tab(pcSource, meFileSource, RawViewPage, FTexts);
+    FitPages();
     btSave->setText(Text(Convert));
     PayeeMapping->setHorizontalHeaderLabels({Text(OriginalColumn), Text(NewValueColumn)});
     laPayeeMappingNote->setText(Text(SupportedForms));
@@ -1462,10 +1502,9 @@ void TMainWindow::ShowCsvSeparator(const TCsvLayout &layout)
         fixed = profile.Separator;
     const QSignalBlocker block(FieldSeparator);
     FieldSeparator->clear();
-    FieldSeparator->addItem(
-        QStringLiteral("%1 (%2)").arg(FForm.AutoProfileText, SeparatorText(layout.Separator)), QVariant());
-    for (const QChar c : {QChar(u','), QChar(u';'), QChar(u'\t'), QChar(u'|')})
-        FieldSeparator->addItem(SeparatorText(c), QVariant(c));
+    FieldSeparator->addItem(Text(WindowText::SeparatorAuto).arg(SeparatorText(layout.Separator)), QVariant());
+    for (const char16_t c : kSeparators)
+        FieldSeparator->addItem(SeparatorText(c), QVariant(QChar(c)));
     if (!fixed) {
         FieldSeparator->setCurrentIndex(0);
         return;
@@ -1487,7 +1526,9 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
                                        : Text(SummaryNoHeader));
     const int dataStart = layout.HeaderRecord >= 0 ? layout.HeaderRecord + 1 : layout.SkipTop;
     const int skippedTop = dataStart - (layout.HeaderRecord >= 0 ? 1 : 0);
-    if (skippedTop > 0 || layout.SkipBottom > 0)
+    // Rows skipped at the top show grey in the preview; those at the end,
+    // which a profile gives, may lie beyond it.
+    if (layout.SkipBottom > 0)
         parts << Text(SummarySkipped).arg(skippedTop).arg(layout.SkipBottom);
     // No order of its own: the dates were read in the order of the "Dates:" box.
     parts << Text(SummaryDateOrder)
@@ -1498,6 +1539,9 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
         parts << Text(SummaryInverted);
     if (layout.CreditCard)
         parts << Text(SummaryCreditCard);
+    // The line wraps between the facts only, never inside one ("D/M/" and "Y").
+    for (QString &part : parts)
+        part.replace(u' ', QChar(0x00A0)).replace(u'/', QStringLiteral("/\u2060"));
     QStringList lines{parts.join(QStringLiteral(" \u00B7 "))};
     if (FForm.CsvEdited)
         lines << Text(SummaryEdited);
@@ -1532,11 +1576,15 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
     for (int c = 0; c < columns; ++c)
         numbers << QString::number(c + 1);
     sgCsvPreview->setHorizontalHeaderLabels(numbers);
+    const QFontMetrics metrics(sgCsvPreview->font());
+    std::vector<int> widths(static_cast<size_t>(columns), 0);
+    bool measured = false;
     for (int r = 0; r < rows; ++r) {
         const QStringList &record = records[static_cast<size_t>(r)];
         const bool blank =
             std::all_of(record.begin(), record.end(), [](const QString &f) { return f.trimmed().isEmpty(); });
         const bool data = r >= dataStart && r < dataEnd && !blank;
+        measured = measured || data;
         for (int c = 0; c < static_cast<int>(record.size()); ++c) {
             auto *item = new QTableWidgetItem(record[c]);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -1545,6 +1593,11 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
                 item->setFont(italic);
             }
             sgCsvPreview->setItem(r, c, item);
+            // A bank's title line above the table is one long field: the columns
+            // are as wide as the rows and the titles, the rest is cut.
+            if (data || r == layout.HeaderRecord)
+                widths[static_cast<size_t>(c)] =
+                    qMax(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(record[c]));
         }
     }
 
@@ -1563,12 +1616,16 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
         box->setAccessibleName(QStringLiteral("%1 %2").arg(Text(WindowText::CsvColumnsPage)).arg(c + 1));
     }
 
-    // Every column as wide as its texts (within reason) and its drop-down.
+    // Every column as wide as its texts (within reason) and its drop-down; a
+    // file without a single row is measured whole.
     constexpr int kWidestColumn = 320;
-    sgCsvPreview->resizeColumnsToContents();
-    for (int c = 0; c < columns; ++c)
-        FRoleHeader->resizeSection(
-            c, qMax(qMin(FRoleHeader->sectionSize(c), kWidestColumn), FRoleHeader->BoxWidth(c)));
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sgCsvPreview) + 8;
+    if (!measured)
+        sgCsvPreview->resizeColumnsToContents();
+    for (int c = 0; c < columns; ++c) {
+        const int text = measured ? widths[static_cast<size_t>(c)] + margin : FRoleHeader->sectionSize(c);
+        FRoleHeader->resizeSection(c, qMax(qMin(text, kWidestColumn), FRoleHeader->BoxWidth(c)));
+    }
     FRoleHeader->PlaceBoxes();
 }
 

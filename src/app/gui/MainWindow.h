@@ -99,6 +99,7 @@ private:
     // The input panel as wide as its widest group, the CSV group included
     // while it is hidden.
     void FitInputPanel();
+    void FitPages();
     QWidget *BuildPages();
     QWidget *BuildOutputPanel();
     void BuildMenus();

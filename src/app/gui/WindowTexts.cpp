@@ -71,6 +71,7 @@ const TWindowTexts::TEntry kTexts[] = {
     {NoticeLine1 + 3, "- Account # - Enter actual account number, change for different accounts"},
     {NoticeLine1 + 4, "- Bank ID - Leave empty unless you know you need to set it</li>"},
     {NoticeLine6, "- Backup your accounting software data file before importing"},
+    {SeparatorAuto, "auto (%1)"},
     {CsvGroup, "CSV file"},
     {Profile, "Profile:"},
     {SaveProfile, "Save as Profile..."},

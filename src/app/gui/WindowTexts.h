@@ -74,6 +74,8 @@ enum : int
     // The six lines of the first-run notice.
     NoticeLine1 = 10525,
     NoticeLine6 = 10530,
+    // The separator box's "auto" item, naming the separator recognised.
+    SeparatorAuto = 10531,
     // The CSV panels (10540 to 10559 are the workbench's texts).
     CsvGroup = 10560,
     Profile = 10561,
