@@ -217,7 +217,6 @@ public:
         }
         return FBoxes[static_cast<size_t>(column)];
     }
-    int BoxCount() const { return static_cast<int>(FBoxes.size()); }
 
     void PlaceBoxes()
     {
