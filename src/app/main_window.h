@@ -255,7 +255,9 @@ public:
     bool SaveCsvProfileAs(const QString &name);
     // The layout the last CSV file was read with, if the last file read was one.
     const TCsvLayout *LastCsvLayout() const;
-    // The first records of the last CSV file read, for the preview.
+    // The first records of the last CSV file read, for the preview: all of them
+    // when the file has fewer than CsvPreviewRecords.
+    static constexpr qsizetype CsvPreviewRecords = 50;
     std::vector<QStringList> CsvPreview;
     // The panel's changes to the layout, applied until another profile is chosen.
     std::optional<TCsvProfile> CsvEdited;

@@ -17,8 +17,6 @@ namespace {
 // Progress is worth a look only every so many callbacks: readers call back for
 // every line.
 constexpr int kProgressEvery = 4096;
-// Records of a CSV file the preview shows.
-constexpr qsizetype kPreviewRecords = 50;
 
 QString FolderOf(const QString &path)
 {
@@ -76,7 +74,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
     if (format == TInputFormat::CSV) {
         report.Csv = layout;
         if (FKeepFileSource)
-            CsvPreview = TCSVParser::Records(*lines, layout.Separator, layout.Quote, kPreviewRecords);
+            CsvPreview = TCSVParser::Records(*lines, layout.Separator, layout.Quote, CsvPreviewRecords);
     }
     if (lines->ReadFailed()) {
         // The file could not be read to its end (it changed or its disk failed):

@@ -433,9 +433,9 @@ TEST_F(MainWindowTest, FilesDroppedOnTheWindowAreLoaded)
     EXPECT_TRUE(Messages.isEmpty());
 
     // A file no reader takes is named, not silently dropped.
-    EXPECT_TRUE(drop({WriteScratch(QStringLiteral("notes.csv"), "a,b\n")}));
+    EXPECT_TRUE(drop({WriteScratch(QStringLiteral("notes.doc"), "a,b\n")}));
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("notes.csv")));
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("notes.doc")));
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "app/gui/TransactionModel.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
+#include "formats/csv/CsvProfile.h"
 #include "i18n/Translator.h"
 #include "i18n/gui/SelfTranslate.h"
 #include "model/ParsedTransaction.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,10 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -164,7 +170,83 @@ public:
     TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
 
+// The separators the separator box offers besides "auto".
+constexpr char16_t kSeparators[] = {u',', u';', u'\t', u'|'};
+
+// The width a drop-down needs to show text whole.
+int ComboWidth(const QComboBox *box, const QString &text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = text;
+    const QSize size(box->fontMetrics().horizontalAdvance(text), box->fontMetrics().height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, box).width();
+}
+
+// Roles that one column at most can have: giving one to a column takes it from
+// the column that had it. Memo and category parts may come from several.
+bool SingleColumnRole(TCsvRole role)
+{
+    return role != TCsvRole::Ignore && role != TCsvRole::Memo && role != TCsvRole::Category;
+}
+
 } // namespace
+
+// The column header of the CSV preview: a role drop-down over every column, so
+// that the roles stay in sight while the rows scroll.
+class TCsvRoleHeader : public QHeaderView
+{
+public:
+    explicit TCsvRoleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        connect(this, &QHeaderView::sectionResized, this, &TCsvRoleHeader::PlaceBoxes);
+        connect(this, &QHeaderView::geometriesChanged, this, &TCsvRoleHeader::PlaceBoxes);
+    }
+
+    // The drop-down of a column, made when first asked for.
+    QComboBox *Box(int column)
+    {
+        while (static_cast<int>(FBoxes.size()) <= column) {
+            auto *box = new QComboBox(viewport());
+            box->setObjectName(QStringLiteral("cbCsvRole%1").arg(FBoxes.size() + 1));
+            box->setAttribute(Qt::WA_AlwaysShowToolTips);
+            FBoxes.push_back(box);
+            setMinimumHeight(box->sizeHint().height());
+        }
+        return FBoxes[static_cast<size_t>(column)];
+    }
+
+    void PlaceBoxes()
+    {
+        for (size_t i = 0; i < FBoxes.size(); ++i) {
+            const int column = static_cast<int>(i);
+            const bool shown = column < count() && !isSectionHidden(column);
+            if (shown)
+                FBoxes[i]->setGeometry(sectionViewportPosition(column), 0, sectionSize(column),
+                                       viewport()->height());
+            FBoxes[i]->setVisible(shown);
+        }
+    }
+
+    // The width a column needs to show its drop-down's current text.
+    int BoxWidth(int column) const
+    {
+        const QComboBox *box = FBoxes[static_cast<size_t>(column)];
+        return ComboWidth(box, box->currentText());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QHeaderView::resizeEvent(event);
+        PlaceBoxes();
+    }
+
+private:
+    std::vector<QComboBox *> FBoxes;
+};
 
 TMainWindow::TMainWindow(QWidget *parent) : QMainWindow(parent), FForm(*this)
 {
@@ -272,6 +354,7 @@ QWidget *TMainWindow::BuildInputPanel()
     datesLayout->addWidget(edYear);
 
     auto *review = Named(new QGroupBox, "gbReview");
+    gbReview = review;
     btChangeAmountSign = Named(new QPushButton(Text(WindowText::ChangeAmountSign)), "btChangeAmountSign");
     ckSelectAll = Named(new QCheckBox(Text(WindowText::SelectAll)), "ckSelectAll");
     auto *reviewLayout = new QVBoxLayout(review);
@@ -279,10 +362,74 @@ QWidget *TMainWindow::BuildInputPanel()
     reviewLayout->addWidget(ckSelectAll);
 
     layout->addWidget(dates);
+    layout->addWidget(BuildCsvPanel());
     layout->addWidget(review);
     layout->addStretch(1);
-    panel->setMaximumWidth(panel->sizeHint().width() + 40);
     return panel;
+}
+
+QWidget *TMainWindow::BuildCsvPanel()
+{
+    auto *group = Named(new QGroupBox(Text(WindowText::CsvGroup)), "gbCsv");
+    gbCsv = group;
+    cbProfiles = Named(new QComboBox, "cbProfiles");
+    // A long profile name is cut in the box rather than widening the panel.
+    cbProfiles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbProfiles->setMinimumContentsLength(10);
+    laProfiles = Label(Text(WindowText::Profile), "laProfiles", cbProfiles);
+    btSaveProfile = Named(new QPushButton(Text(WindowText::SaveProfile)), "btSaveProfile");
+    FieldSeparator = Named(new QComboBox, "FieldSeparator");
+    FieldSeparator->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FieldSeparator->setMinimumContentsLength(10);
+    laFieldSeparator = Label(Text(WindowText::Separator), "laFieldSeparator", FieldSeparator);
+    ckNoBodyDetection = Named(new QCheckBox(Text(WindowText::ParseAsIs)), "ckNoBodyDetection");
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(laProfiles);
+    layout->addWidget(cbProfiles);
+    layout->addWidget(btSaveProfile);
+    layout->addWidget(laFieldSeparator);
+    layout->addWidget(FieldSeparator);
+    layout->addWidget(ckNoBodyDetection);
+    group->hide();
+    return group;
+}
+
+void TMainWindow::FitInputPanel()
+{
+    QWidget *panel = gbDates->parentWidget();
+    // The separator box names what was recognised ("auto (semicolon)"): the
+    // panel is wide enough for that with each usual separator.
+    int separator = 0;
+    for (const char16_t c : kSeparators)
+        separator = qMax(separator,
+                         ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto).arg(SeparatorText(c))));
+    int width = gbCsv->sizeHint().width() + qMax(0, separator - FieldSeparator->sizeHint().width());
+    for (QWidget *group : {gbDates, gbReview})
+        width = qMax(width, group->sizeHint().width());
+    panel->setMinimumWidth(width);
+    panel->setMaximumWidth(width + 40);
+}
+
+void TMainWindow::FitPages()
+{
+    // Every tab readable, the CSV page's too while it is hidden, so that the
+    // window keeps its size when a CSV file is loaded.
+    const QTabBar *tabs = pcPages->tabBar();
+    const QStyle *style = tabs->style();
+    int width = 0;
+    for (int i = 0; i < pcPages->count(); ++i) {
+        if (pcPages->widget(i) == tsLog)
+            continue;
+        QStyleOptionTab option;
+        option.initFrom(tabs);
+        option.shape = tabs->shape();
+        option.text = pcPages->tabText(i);
+        const QSize text = tabs->fontMetrics().size(Qt::TextShowMnemonic, option.text) +
+                           QSize(style->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, tabs),
+                                 style->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, tabs));
+        width += style->sizeFromContents(QStyle::CT_TabBarTab, &option, text, tabs).width();
+    }
+    pcPages->setMinimumWidth(width + 2 * style->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, tabs) + 8);
 }
 
 QWidget *TMainWindow::BuildPages()
@@ -320,6 +467,8 @@ QWidget *TMainWindow::BuildPages()
     transactions->addWidget(lvImport, 1);
     transactions->addLayout(bottom);
     pcPages->addTab(tsTransactions, Text(WindowText::TransactionsPage));
+    pcPages->addTab(BuildCsvColumnsPage(), Text(WindowText::CsvColumnsPage));
+    pcPages->setTabVisible(pcPages->indexOf(tsCsvColumns), false);
 
     tsSource = Named(new QWidget, "tsSource");
     pcSource = Named(new QTabWidget, "pcSource");
@@ -368,6 +517,29 @@ QWidget *TMainWindow::BuildPages()
     payees->addLayout(noteBar);
     pcPages->addTab(tsPayeeMapping, Text(WindowText::PayeeMappingPage));
     return pcPages;
+}
+
+QWidget *TMainWindow::BuildCsvColumnsPage()
+{
+    tsCsvColumns = Named(new QWidget, "tsCsvColumns");
+    laCsvSummary = Named(new QLabel, "laCsvSummary");
+    laCsvSummary->setWordWrap(true);
+    laCsvSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sgCsvPreview = Named(new QTableWidget, "sgCsvPreview");
+    FRoleHeader = new TCsvRoleHeader(sgCsvPreview);
+    sgCsvPreview->setHorizontalHeader(FRoleHeader);
+    sgCsvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgCsvPreview->setWordWrap(false);
+    sgCsvPreview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    sgCsvPreview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    sgCsvPreview->verticalHeader()->setDefaultSectionSize(sgCsvPreview->fontMetrics().height() + 6);
+    connect(sgCsvPreview->horizontalScrollBar(), &QScrollBar::valueChanged, FRoleHeader,
+            &TCsvRoleHeader::PlaceBoxes);
+    auto *layout = new QVBoxLayout(tsCsvColumns);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(laCsvSummary);
+    layout->addWidget(sgCsvPreview, 1);
+    return tsCsvColumns;
 }
 
 QWidget *TMainWindow::BuildOutputPanel()
@@ -578,6 +750,10 @@ void TMainWindow::ConnectControls()
     connect(btChangeAmountSign, &QPushButton::clicked, this, &TMainWindow::OnChangeAmountSign);
     connect(edYear, &QSpinBox::valueChanged, this, &TMainWindow::OnYearChanged);
     connect(cbInputDateFormat, &QComboBox::activated, this, &TMainWindow::OnDateFormatChanged);
+    connect(cbProfiles, &QComboBox::activated, this, &TMainWindow::OnProfileChanged);
+    connect(FieldSeparator, &QComboBox::activated, this, &TMainWindow::OnSeparatorChanged);
+    connect(ckNoBodyDetection, &QCheckBox::clicked, this, &TMainWindow::OnParseAsIs);
+    connect(btSaveProfile, &QPushButton::clicked, this, &TMainWindow::OnSaveProfile);
     connect(pcPages, &QTabWidget::currentChanged, this, [this](int) {
         if (pcPages->currentWidget() == tsSource && pcSource->currentWidget() == meFileSource)
             ShowRawView();
@@ -652,6 +828,7 @@ void TMainWindow::ShowControls()
     ckOpenAfterSave->setChecked(FForm.ckOpenAfterSave);
     ShowFileName();
     ShowPayeeMapping();
+    ShowCsvPanels();
     ShowHint();
 }
 
@@ -795,12 +972,20 @@ void TMainWindow::ApplyTexts()
     laYear->setText(Text(SetYear));
     btChangeAmountSign->setText(Text(ChangeAmountSign));
     ckSelectAll->setText(Text(SelectAll));
+    static_cast<QGroupBox *>(gbCsv)->setTitle(Text(CsvGroup));
+    laProfiles->setText(Text(Profile));
+    btSaveProfile->setText(Text(SaveProfile));
+    laFieldSeparator->setText(Text(Separator));
+    ckNoBodyDetection->setText(Text(ParseAsIs));
+    FitInputPanel();
     tab(pcPages, tsTransactions, TransactionsPage, FTexts);
+    tab(pcPages, tsCsvColumns, CsvColumnsPage, FTexts);
     tab(pcPages, tsSource, SourcePage, FTexts);
     tab(pcPages, tsLog, LogPage, FTexts);
     tab(pcPages, tsPayeeMapping, PayeeMappingPage, FTexts);
     tab(pcSource, sgTableView, TableViewPage, FTexts);
     tab(pcSource, meFileSource, RawViewPage, FTexts);
+    FitPages();
     btSave->setText(Text(Convert));
     PayeeMapping->setHorizontalHeaderLabels({Text(OriginalColumn), Text(NewValueColumn)});
     laPayeeMappingNote->setText(Text(SupportedForms));
@@ -850,6 +1035,7 @@ void TMainWindow::PostTranslate()
     ShowFileName();
     FModel->ColumnsChanged();
     lvImport->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    ShowCsvPanels();
     FForm.SetHint(QString(), false);
     ShowHint();
 }
@@ -1010,6 +1196,7 @@ void TMainWindow::AfterLoading(const QStringList &skipped)
     ckSelectAll->setChecked(FForm.ckSelectAll);
     FWrittenFile.clear();
     UpdateStatus();
+    ShowCsvPanels();
     if (!skipped.isEmpty()) {
         QStringList names;
         for (const QString &file : skipped)
@@ -1235,6 +1422,311 @@ void TMainWindow::ToggleSelectedChecks()
 }
 
 // ---------------------------------------------------------------------------
+// CSV files
+
+QString TMainWindow::RoleText(TCsvRole role) const
+{
+    return Text(WindowText::RoleIgnore + static_cast<int>(role));
+}
+
+QString TMainWindow::SeparatorText(QChar separator) const
+{
+    switch (separator.unicode()) {
+    case u',':
+        return Text(WindowText::SeparatorComma);
+    case u';':
+        return Text(WindowText::SeparatorSemicolon);
+    case u'\t':
+        return Text(WindowText::SeparatorTab);
+    case u'|':
+        return Text(WindowText::SeparatorPipe);
+    case u' ':
+        return Text(WindowText::SeparatorSpace);
+    default:
+        return QStringLiteral("\"%1\"").arg(separator);
+    }
+}
+
+QString TMainWindow::OwnHint(const QString &name) const
+{
+    if (name == u"cbProfiles" || name == u"laProfiles")
+        return Text(WindowText::HintProfiles);
+    if (name == u"btSaveProfile")
+        return Text(WindowText::HintSaveProfile);
+    if (name.startsWith(QLatin1String("cbCsvRole")) || name == u"sgCsvPreview" || name == u"laCsvSummary")
+        return Text(WindowText::HintColumns);
+    return QString();
+}
+
+void TMainWindow::ShowCsvPanels()
+{
+    const TCsvLayout *layout = FForm.LastCsvLayout();
+    gbCsv->setVisible(layout != nullptr);
+    pcPages->setTabVisible(pcPages->indexOf(tsCsvColumns), layout != nullptr);
+    ShowCsvProfiles();
+    {
+        const QSignalBlocker block(ckNoBodyDetection);
+        ckNoBodyDetection->setChecked(FForm.ckNoBodyDetection);
+    }
+    if (!layout)
+        return;
+    ShowCsvSeparator(*layout);
+    laCsvSummary->setText(CsvSummary(*layout));
+    ShowCsvPreview(*layout);
+}
+
+void TMainWindow::ShowCsvProfiles()
+{
+    // The workbench lists no "[auto]" while the folder holds no profile; the
+    // box shows it all the same, in the language in force.
+    QStringList items = FForm.cbProfilesItems;
+    const QString automatic = u'[' + FForm.AutoProfileText + u']';
+    if (items.isEmpty())
+        items << automatic;
+    else
+        items[0] = automatic;
+    const QSignalBlocker block(cbProfiles);
+    cbProfiles->clear();
+    cbProfiles->addItems(items);
+    cbProfiles->setCurrentIndex(qBound(0, FForm.cbProfilesIndex, static_cast<int>(items.size()) - 1));
+}
+
+void TMainWindow::ShowCsvSeparator(const TCsvLayout &layout)
+{
+    // "auto" names what was recognised; a separator the profile or the box fixed
+    // is shown as chosen.
+    std::optional<QChar> fixed;
+    TCsvProfile profile;
+    if (FForm.CurrentCsvProfile(profile))
+        fixed = profile.Separator;
+    const QSignalBlocker block(FieldSeparator);
+    FieldSeparator->clear();
+    FieldSeparator->addItem(Text(WindowText::SeparatorAuto).arg(SeparatorText(layout.Separator)), QVariant());
+    for (const char16_t c : kSeparators)
+        FieldSeparator->addItem(SeparatorText(c), QVariant(QChar(c)));
+    if (!fixed) {
+        FieldSeparator->setCurrentIndex(0);
+        return;
+    }
+    int index = FieldSeparator->findData(QVariant(*fixed));
+    if (index < 0) {
+        FieldSeparator->addItem(SeparatorText(*fixed), QVariant(*fixed));
+        index = FieldSeparator->count() - 1;
+    }
+    FieldSeparator->setCurrentIndex(index);
+}
+
+QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
+{
+    using namespace WindowText;
+    QStringList parts;
+    parts << Text(SummarySeparator).arg(SeparatorText(layout.Separator));
+    parts << (layout.HeaderRecord >= 0 ? Text(SummaryHeader).arg(layout.HeaderRecord + 1)
+                                       : Text(SummaryNoHeader));
+    const int dataStart = layout.HeaderRecord >= 0 ? layout.HeaderRecord + 1 : layout.SkipTop;
+    const int skippedTop = dataStart - (layout.HeaderRecord >= 0 ? 1 : 0);
+    // Rows skipped at the top show grey in the preview; those at the end,
+    // which a profile gives, may lie beyond it.
+    if (layout.SkipBottom > 0)
+        parts << Text(SummarySkipped).arg(skippedTop).arg(layout.SkipBottom);
+    // No order of its own: the dates were read in the order of the "Dates:" box.
+    parts << Text(SummaryDateOrder)
+                 .arg(layout.DateOrder.isEmpty() ? FForm.cbInputDateFormatText()
+                                                 : layout.DateOrder.toUpper());
+    parts << Text(SummaryDecimalMark).arg(layout.DecimalMark);
+    if (layout.Sign == TCsvSign::Inverted)
+        parts << Text(SummaryInverted);
+    if (layout.CreditCard)
+        parts << Text(SummaryCreditCard);
+    // The line wraps between the facts only, never inside one ("D/M/" and "Y").
+    for (QString &part : parts)
+        part.replace(u' ', QChar(0x00A0)).replace(u'/', QStringLiteral("/\u2060"));
+    QStringList lines{parts.join(QStringLiteral(" \u00B7 "))};
+    if (FForm.CsvEdited)
+        lines << Text(SummaryEdited);
+    const TFileReport &report = FForm.LoadReport.back();
+    if (!report.ProfileError.isEmpty())
+        lines << FForm.ReportProfileText.arg(QFileInfo(report.FileName).fileName(), report.ProfileError);
+    return lines.join(u'\n');
+}
+
+void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
+{
+    const std::vector<QStringList> &records = FForm.CsvPreview;
+    const int rows = static_cast<int>(records.size());
+    int columns = static_cast<int>(layout.Roles.size());
+    for (const QStringList &record : records)
+        columns = qMax(columns, static_cast<int>(record.size()));
+
+    // Which records are no transactions: those above the rows (the titles
+    // among them) and, when the preview reaches the end of the file, those the
+    // layout leaves at the bottom.
+    const int dataStart = layout.HeaderRecord >= 0 ? layout.HeaderRecord + 1 : layout.SkipTop;
+    const bool wholeFile = rows < TfmMain::CsvPreviewRecords;
+    const int dataEnd = wholeFile ? rows - layout.SkipBottom : rows;
+    const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+    QFont italic = sgCsvPreview->font();
+    italic.setItalic(true);
+
+    sgCsvPreview->clearContents();
+    sgCsvPreview->setRowCount(rows);
+    sgCsvPreview->setColumnCount(columns);
+    QStringList numbers;
+    for (int c = 0; c < columns; ++c)
+        numbers << QString::number(c + 1);
+    sgCsvPreview->setHorizontalHeaderLabels(numbers);
+    const QFontMetrics metrics(sgCsvPreview->font());
+    std::vector<int> widths(static_cast<size_t>(columns), 0);
+    bool measured = false;
+    for (int r = 0; r < rows; ++r) {
+        const QStringList &record = records[static_cast<size_t>(r)];
+        const bool blank =
+            std::all_of(record.begin(), record.end(), [](const QString &f) { return f.trimmed().isEmpty(); });
+        const bool data = r >= dataStart && r < dataEnd && !blank;
+        measured = measured || data;
+        for (int c = 0; c < static_cast<int>(record.size()); ++c) {
+            auto *item = new QTableWidgetItem(record[c]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (!data) {
+                item->setForeground(grey);
+                item->setFont(italic);
+            }
+            sgCsvPreview->setItem(r, c, item);
+            // A bank's title line above the table is one long field: the columns
+            // are as wide as the rows and the titles, the rest is cut.
+            if (data || r == layout.HeaderRecord)
+                widths[static_cast<size_t>(c)] =
+                    qMax(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(record[c]));
+        }
+    }
+
+    const std::vector<TCsvRole> &roles = CsvRoles();
+    for (int c = 0; c < columns; ++c) {
+        QComboBox *box = FRoleHeader->Box(c);
+        const QSignalBlocker block(box);
+        if (box->count() == 0)
+            connect(box, &QComboBox::activated, this, [this, c](int index) { OnRoleChanged(c, index); });
+        box->clear();
+        for (TCsvRole role : roles)
+            box->addItem(RoleText(role), static_cast<int>(role));
+        const TCsvRole role = c < static_cast<int>(layout.Roles.size()) ? layout.Roles[static_cast<size_t>(c)]
+                                                                        : TCsvRole::Ignore;
+        box->setCurrentIndex(box->findData(static_cast<int>(role)));
+        box->setAccessibleName(QStringLiteral("%1 %2").arg(Text(WindowText::CsvColumnsPage)).arg(c + 1));
+    }
+
+    // Every column as wide as its texts (within reason) and its drop-down; a
+    // file without a single row is measured whole.
+    constexpr int kWidestColumn = 320;
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sgCsvPreview) + 8;
+    if (!measured)
+        sgCsvPreview->resizeColumnsToContents();
+    for (int c = 0; c < columns; ++c) {
+        const int text = measured ? widths[static_cast<size_t>(c)] + margin : FRoleHeader->sectionSize(c);
+        FRoleHeader->resizeSection(c, qMax(qMin(text, kWidestColumn), FRoleHeader->BoxWidth(c)));
+    }
+    FRoleHeader->PlaceBoxes();
+}
+
+void TMainWindow::ReadCsvAgain(const std::function<void()> &action)
+{
+    ApplyPayeeMapping();
+    TBusyCursor busy;
+    ChangeRows(action, true);
+    AfterLoading();
+}
+
+void TMainWindow::OnProfileChanged(int index)
+{
+    ReadCsvAgain([this, index] {
+        if (!FForm.cbProfilesItems.isEmpty()) {
+            FForm.cbProfilesChange(index);
+        } else if (FForm.CsvEdited) {
+            // Without profiles "[auto]" alone is listed: picking it drops the
+            // changes made in the panels.
+            FForm.CsvEdited.reset();
+            if (FForm.LastCsvLayout() && QFileInfo(FForm.edFileName).isFile())
+                FForm.ReloadFile();
+        }
+    });
+}
+
+void TMainWindow::OnSeparatorChanged(int index)
+{
+    const QVariant chosen = FieldSeparator->itemData(index);
+    ReadCsvAgain([this, chosen] {
+        // A separator changes every column: all but the separator is recognised
+        // again. "auto" recognises everything, also over a profile chosen.
+        if (chosen.isValid()) {
+            TCsvProfile profile;
+            profile.Separator = chosen.toChar();
+            FForm.CsvEdited = profile;
+        } else if (FForm.cbProfilesIndex > 0) {
+            FForm.CsvEdited = TCsvProfile();
+        } else {
+            FForm.CsvEdited.reset();
+        }
+        if (FForm.LastCsvLayout() && QFileInfo(FForm.edFileName).isFile())
+            FForm.ReloadFile();
+    });
+}
+
+void TMainWindow::OnParseAsIs(bool checked)
+{
+    ReadCsvAgain([this, checked] { FForm.ckNoBodyDetectionClick(checked); });
+}
+
+void TMainWindow::OnRoleChanged(int column, int index)
+{
+    const TCsvLayout *last = FForm.LastCsvLayout();
+    QComboBox *box = FRoleHeader->Box(column);
+    if (!last || index < 0)
+        return;
+    const auto role = static_cast<TCsvRole>(box->itemData(index).toInt());
+    TCsvLayout layout = *last;
+    if (static_cast<int>(layout.Roles.size()) <= column)
+        layout.Roles.resize(static_cast<size_t>(column) + 1, TCsvRole::Ignore);
+    if (layout.Roles[static_cast<size_t>(column)] == role)
+        return;
+    if (SingleColumnRole(role))
+        std::replace(layout.Roles.begin(), layout.Roles.end(), role, TCsvRole::Ignore);
+    layout.Roles[static_cast<size_t>(column)] = role;
+    ReadCsvAgain([this, &layout] { FForm.ApplyCsvLayout(layout); });
+}
+
+void TMainWindow::OnSaveProfile()
+{
+    if (!FForm.LastCsvLayout())
+        return;
+    const QString proposed = FForm.cbProfilesIndex > 0 ? FForm.cbProfilesItems.value(FForm.cbProfilesIndex)
+                                                       : QFileInfo(FForm.edFileName).completeBaseName();
+    QString name;
+    if (ProfileNameAnswer) {
+        name = ProfileNameAnswer(proposed);
+    } else {
+        bool ok = false;
+        name = QInputDialog::getText(this, Text(WindowText::ProfileNameTitle),
+                                     Text(WindowText::ProfileNamePrompt), QLineEdit::Normal, proposed, &ok);
+        if (!ok)
+            return;
+    }
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    if (QFileInfo::exists(QDir(FForm.ProfilesFolder).filePath(name + QStringLiteral(".csvmap")))) {
+        const QString question = Text(WindowText::ReplaceQuestion).arg(name);
+        if (MessageShown) {
+            MessageShown(question);
+            return;
+        }
+        if (QMessageBox::question(this, AppIdentity::InternalName(), question) != QMessageBox::Yes)
+            return;
+    }
+    FForm.SaveCsvProfileAs(name);
+    ShowCsvPanels();
+}
+
+// ---------------------------------------------------------------------------
 // Payee mapping
 
 void TMainWindow::ShowPayeeMapping()
@@ -1378,7 +1870,11 @@ bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
             if (!w->objectName().startsWith(QLatin1String("qt_")))
                 name = w->objectName();
         }
-        FForm.SetHint(name, false);
+        const QString own = OwnHint(name);
+        if (own.isEmpty())
+            FForm.SetHint(name, false);
+        else
+            FForm.SetHint(own, true);
         ShowHint();
         return true;
     }

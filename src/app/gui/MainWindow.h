@@ -26,6 +26,7 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QToolButton;
+class TCsvRoleHeader;
 class TCurrencyBox;
 class TTransactionModel;
 
@@ -73,6 +74,9 @@ public:
     std::function<QStringList(const TFileDialogState &)> OpenDialogAnswer;
     std::function<QString(const TFileDialogState &)> SaveDialogAnswer;
     std::function<void(const QString &)> MessageShown;
+    // The name "Save as Profile" asks for, given the name it proposes; empty
+    // cancels.
+    std::function<QString(const QString &)> ProfileNameAnswer;
     // Whether the first idle moment runs its steps (tests that drive a start
     // without the Browse dialog turn it off).
     bool RunFirstIdle = true;
@@ -90,6 +94,12 @@ private:
     void BuildWidgets();
     QWidget *BuildTopBar();
     QWidget *BuildInputPanel();
+    QWidget *BuildCsvPanel();
+    QWidget *BuildCsvColumnsPage();
+    // The input panel as wide as its widest group, the CSV group included
+    // while it is hidden.
+    void FitInputPanel();
+    void FitPages();
     QWidget *BuildPages();
     QWidget *BuildOutputPanel();
     void BuildMenus();
@@ -102,6 +112,18 @@ private:
     void ShowFileName();
     void ShowPayeeMapping();
     void ShowHint();
+    // The CSV panels: shown when the last file read is a CSV file, filled from
+    // the layout it was read with.
+    void ShowCsvPanels();
+    void ShowCsvProfiles();
+    void ShowCsvSeparator(const TCsvLayout &layout);
+    void ShowCsvPreview(const TCsvLayout &layout);
+    QString CsvSummary(const TCsvLayout &layout) const;
+    QString RoleText(TCsvRole role) const;
+    QString SeparatorText(QChar separator) const;
+    // The text of a hint the window itself has for the control named name;
+    // empty for the controls whose hints the workbench knows.
+    QString OwnHint(const QString &name) const;
     void RestoreGeometry();
     void GrowToShowOutputSettings();
 
@@ -124,6 +146,13 @@ private:
     void OnChangeAmountSign();
     void OnYearChanged(int year);
     void OnDateFormatChanged(int index);
+    // Reads the CSV file again after a change of the CSV panels.
+    void ReadCsvAgain(const std::function<void()> &action);
+    void OnProfileChanged(int index);
+    void OnSeparatorChanged(int index);
+    void OnParseAsIs(bool checked);
+    void OnSaveProfile();
+    void OnRoleChanged(int column, int index);
     void ToggleSelectedChecks();
     void ApplyPayeeMapping();
     bool EditingPayeeRule() const;
@@ -158,9 +187,21 @@ private:
     QPushButton *btChangeAmountSign = nullptr;
     QCheckBox *ckSelectAll = nullptr;
     QWidget *gbDates = nullptr;
+    QWidget *gbReview = nullptr;
+    QWidget *gbCsv = nullptr;
+    QLabel *laProfiles = nullptr;
+    QComboBox *cbProfiles = nullptr;
+    QPushButton *btSaveProfile = nullptr;
+    QLabel *laFieldSeparator = nullptr;
+    QComboBox *FieldSeparator = nullptr;
+    QCheckBox *ckNoBodyDetection = nullptr;
 
     QTabWidget *pcPages = nullptr;
     QWidget *tsTransactions = nullptr;
+    QWidget *tsCsvColumns = nullptr;
+    QLabel *laCsvSummary = nullptr;
+    QTableWidget *sgCsvPreview = nullptr;
+    TCsvRoleHeader *FRoleHeader = nullptr;
     QWidget *tsSource = nullptr;
     QWidget *tsLog = nullptr;
     QWidget *tsPayeeMapping = nullptr;

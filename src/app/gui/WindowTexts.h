@@ -74,6 +74,37 @@ enum : int
     // The six lines of the first-run notice.
     NoticeLine1 = 10525,
     NoticeLine6 = 10530,
+    // The separator box's "auto" item, naming the separator recognised.
+    SeparatorAuto = 10531,
+    // The CSV panels (10540 to 10559 are the workbench's texts).
+    CsvGroup = 10560,
+    Profile = 10561,
+    SaveProfile = 10562,
+    Separator = 10563,
+    ParseAsIs = 10564,
+    CsvColumnsPage = 10565,
+    ProfileNameTitle = 10566,
+    ProfileNamePrompt = 10567,
+    SeparatorComma = 10568,
+    SeparatorSemicolon = 10569,
+    SeparatorTab = 10570,
+    SeparatorPipe = 10571,
+    SeparatorSpace = 10572,
+    SummarySeparator = 10573,
+    SummaryHeader = 10574,
+    SummaryNoHeader = 10575,
+    SummarySkipped = 10576,
+    SummaryDateOrder = 10577,
+    SummaryDecimalMark = 10578,
+    SummaryInverted = 10579,
+    SummaryCreditCard = 10580,
+    SummaryEdited = 10581,
+    HintProfiles = 10582,
+    HintSaveProfile = 10583,
+    HintColumns = 10584,
+    // The names of the column roles, in the order of CsvRoles().
+    RoleIgnore = 10585,
+    RoleAccount = 10599,
 };
 } // namespace WindowText
 
