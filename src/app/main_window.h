@@ -154,6 +154,9 @@ public:
     // True when the file could be read and was handed to a reader.
     bool LoadFile(const QString &aFileName);
     void ReloadFile();
+    // Reads every file loaded since the workbench was last cleared again (the
+    // CSV panels' changes, "Parse as is").
+    void ReloadFiles();
     // True when the file exists and has an extension the workbench loads.
     bool LoadFileIfSupported(const QString &aFileName);
     static bool IsSupportedInput(const QString &aFileName);

@@ -134,6 +134,21 @@ void TfmMain::ReloadFile()
     UpdateTransactionsView();
 }
 
+void TfmMain::ReloadFiles()
+{
+    QStringList files;
+    for (const TFileReport &r : LoadReport)
+        files << r.FileName;
+    if (files.isEmpty() && !FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile())
+        files << edFileName;
+    ClearListView();
+    meFileSource.clear();
+    ApplyChosenDateOrder();
+    for (const QString &file : std::as_const(files))
+        LoadFile(file);
+    UpdateTransactionsView();
+}
+
 bool TfmMain::IsSupportedInput(const QString &aFileName)
 {
     const QString extension = QFileInfo(aFileName).suffix().toUpper();
@@ -272,6 +287,8 @@ void TfmMain::btReadFileClick()
 
 QStringList TfmMain::LoadFiles(const QStringList &files)
 {
+    // Changes made in the CSV panels belong to the files they were made on.
+    CsvEdited.reset();
     ClearListView();
     meFileSource.clear();
     ApplyChosenDateOrder();
@@ -302,6 +319,7 @@ void TfmMain::edFileNameExit()
 void TfmMain::edFileNameKeyPressEnter()
 {
     if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile()) {
+        CsvEdited.reset();
         ClearListView();
         ApplyChosenDateOrder();
         LoadFileIfSupported(edFileName);
@@ -313,11 +331,9 @@ void TfmMain::edFileNameKeyPressEnter()
 void TfmMain::ckNoBodyDetectionClick(bool checked)
 {
     ckNoBodyDetection = checked;
-    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile()) {
-        ClearListView();
-        ApplyChosenDateOrder();
-        LoadFileIfSupported(edFileName);
-    }
+    // Every file loaded is read again, not only the last: the others would be lost.
+    if (!LoadReport.empty() || (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile()))
+        ReloadFiles();
 }
 
 void TfmMain::cbInputDateFormatChange(int index)
@@ -352,16 +368,18 @@ void TfmMain::cbProfilesChange(int index)
         return;
     cbProfilesIndex = index;
     CsvEdited.reset();
-    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile() &&
-        InputFormatOfFile(edFileName) == TInputFormat::CSV)
-        ReloadFile();
+    if (LastCsvLayout())
+        ReloadFiles();
 }
 
 void TfmMain::ApplyCsvLayout(const TCsvLayout &layout)
 {
-    CsvEdited = ProfileOfLayout(layout);
-    if (!FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile())
-        ReloadFile();
+    TCsvProfile profile = ProfileOfLayout(layout);
+    TCsvProfile current;
+    if (CurrentCsvProfile(current))
+        profile.Encoding = current.Encoding;
+    CsvEdited = profile;
+    ReloadFiles();
 }
 
 bool TfmMain::SaveCsvProfileAs(const QString &name)
@@ -370,7 +388,12 @@ bool TfmMain::SaveCsvProfileAs(const QString &name)
     if (!layout)
         return false;
     QString error;
-    const TCsvProfile profile = CsvEdited ? *CsvEdited : ProfileOfLayout(*layout);
+    // Everything the file was read with, so that the profile reads it the same way
+    // whatever recognition does with the next file.
+    TCsvProfile profile = ProfileOfLayout(*layout);
+    TCsvProfile current;
+    if (CurrentCsvProfile(current))
+        profile.Encoding = current.Encoding;
     if (!SaveCsvProfile(ProfilesFolder, name.trimmed(), profile, &error)) {
         FUI.ShowMessage(ProfileSaveFailedText.arg(error));
         return false;

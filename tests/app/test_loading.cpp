@@ -214,3 +214,35 @@ TEST_F(LoadingTest, ClearingTheWorkbenchDestroysItsTransactions)
     EXPECT_TRUE(fm.lvImport.Items.empty());
     EXPECT_EQ(A->TransactionCount(), 0);
 }
+
+// Reading a CSV file again in another way (a profile, the panels' roles, "Parse
+// as is") must not drop the other files loaded with it.
+TEST_F(LoadingTest, ReadingACsvFileAgainKeepsEveryFileLoaded)
+{
+    TfmMain &fm = Form();
+    const QString csv = WriteScratch(QStringLiteral("giro.csv"), "Export 2025\nDate;Payee;Debit;Credit\n"
+                                                                 "02.03.2025;Shop;6,40;\n05.03.2025;Employer;;2450,00\n");
+    EXPECT_TRUE(fm.LoadFiles({Data("app_ccard.qif"), csv}).isEmpty());
+    ASSERT_EQ(fm.lvImport.Items.size(), 4u);
+    ASSERT_NE(fm.LastCsvLayout(), nullptr);
+
+    // "Parse as is" reads the line above the titles as a row of its own.
+    fm.ckNoBodyDetectionClick(true);
+    EXPECT_EQ(fm.lvImport.Items.size(), 5u);
+    EXPECT_EQ(fm.LoadReport.size(), 2u);
+    fm.ckNoBodyDetectionClick(false);
+    ASSERT_EQ(fm.lvImport.Items.size(), 4u);
+
+    // The user swaps the money columns.
+    TCsvLayout swapped = *fm.LastCsvLayout();
+    std::swap(swapped.Roles[2], swapped.Roles[3]);
+    fm.ApplyCsvLayout(swapped);
+    ASSERT_EQ(fm.lvImport.Items.size(), 4u);
+    EXPECT_DOUBLE_EQ(fm.lvImport.Items[2].Data->Amount(), 6.40);
+    EXPECT_DOUBLE_EQ(fm.lvImport.Items[3].Data->Amount(), -2450);
+
+    // A new load forgets the changes made for the files before.
+    EXPECT_TRUE(fm.LoadFiles({csv}).isEmpty());
+    ASSERT_EQ(fm.lvImport.Items.size(), 2u);
+    EXPECT_DOUBLE_EQ(fm.lvImport.Items[0].Data->Amount(), -6.40);
+}

@@ -1523,7 +1523,9 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
     parts << Text(SummarySeparator).arg(SeparatorText(layout.Separator));
     parts << (layout.HeaderRecord >= 0 ? Text(SummaryHeader).arg(layout.HeaderRecord + 1)
                                        : Text(SummaryNoHeader));
-    const int dataStart = layout.HeaderRecord >= 0 ? layout.HeaderRecord + 1 : layout.SkipTop;
+    // "Parse as is" reads the records above the titles as rows too.
+    const int dataStart =
+        FForm.ckNoBodyDetection || layout.HeaderRecord < 0 ? layout.SkipTop : layout.HeaderRecord + 1;
     const int skippedTop = dataStart - (layout.HeaderRecord >= 0 ? 1 : 0);
     // Rows skipped at the top show grey in the preview; those at the end,
     // which a profile gives, may lie beyond it.
@@ -1561,7 +1563,9 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
     // Which records are no transactions: those above the rows (the titles
     // among them) and, when the preview reaches the end of the file, those the
     // layout leaves at the bottom.
-    const int dataStart = layout.HeaderRecord >= 0 ? layout.HeaderRecord + 1 : layout.SkipTop;
+    // "Parse as is" reads the records above the titles as rows too.
+    const int dataStart =
+        FForm.ckNoBodyDetection || layout.HeaderRecord < 0 ? layout.SkipTop : layout.HeaderRecord + 1;
     const bool wholeFile = rows < TfmMain::CsvPreviewRecords;
     const int dataEnd = wholeFile ? rows - layout.SkipBottom : rows;
     const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
@@ -1582,7 +1586,7 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
         const QStringList &record = records[static_cast<size_t>(r)];
         const bool blank =
             std::all_of(record.begin(), record.end(), [](const QString &f) { return f.trimmed().isEmpty(); });
-        const bool data = r >= dataStart && r < dataEnd && !blank;
+        const bool data = r >= dataStart && r < dataEnd && r != layout.HeaderRecord && !blank;
         measured = measured || data;
         for (int c = 0; c < static_cast<int>(record.size()); ++c) {
             auto *item = new QTableWidgetItem(record[c]);
@@ -1645,8 +1649,8 @@ void TMainWindow::OnProfileChanged(int index)
             // Without profiles "[auto]" alone is listed: picking it drops the
             // changes made in the panels.
             FForm.CsvEdited.reset();
-            if (FForm.LastCsvLayout() && QFileInfo(FForm.edFileName).isFile())
-                FForm.ReloadFile();
+            if (FForm.LastCsvLayout())
+                FForm.ReloadFiles();
         }
     });
 }
@@ -1666,8 +1670,8 @@ void TMainWindow::OnSeparatorChanged(int index)
         } else {
             FForm.CsvEdited.reset();
         }
-        if (FForm.LastCsvLayout() && QFileInfo(FForm.edFileName).isFile())
-            FForm.ReloadFile();
+        if (FForm.LastCsvLayout())
+            FForm.ReloadFiles();
     });
 }
 

@@ -441,7 +441,7 @@ void CsvReader::Record(qsizetype line)
 qint32 CsvReader::Run(const EncodedLines &lines)
 {
     LearnBlankIndicator(lines);
-    const int dataStart = FLayout.HeaderRecord >= 0 ? FLayout.HeaderRecord + 1 : FLayout.SkipTop;
+    const int dataStart = FAsIs || FLayout.HeaderRecord < 0 ? FLayout.SkipTop : FLayout.HeaderRecord + 1;
     qsizetype limit = -1;
     if (FLayout.SkipBottom > 0) {
         TCsvRecordReader counter(lines, FLayout.Separator, FLayout.Quote);
@@ -456,7 +456,7 @@ qint32 CsvReader::Run(const EncodedLines &lines)
         ++index;
         if (!FLoad(1, FCount))
             break;
-        if (index < dataStart)
+        if (index < dataStart || index == FLayout.HeaderRecord)
             continue;
         if (limit >= 0 && index >= limit)
             break;

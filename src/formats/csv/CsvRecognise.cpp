@@ -338,11 +338,6 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
             dataStart = skip;
         }
         layout.SkipTop = skip;
-    } else if (options.ParseAsIs) {
-        if (!records.empty() && !IsBlank(records[0]) && TextOnly(records[0], mark) &&
-            (HeaderWordCount(records[0]) >= 1 || records.size() == 1 || !TextOnly(records[1], mark)))
-            layout.HeaderRecord = 0;
-        dataStart = layout.HeaderRecord + 1;
     } else {
         const int n = qMin<int>(int(records.size()), kHeaderSearch);
         auto followedByData = [&](int r) {
@@ -386,7 +381,9 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         } else {
             dataStart = qMax(firstData, 0);
         }
-        layout.SkipTop = layout.HeaderRecord >= 0 ? layout.HeaderRecord : dataStart;
+        // "Parse as is" reads every record but the titles as a row, those above
+        // them too.
+        layout.SkipTop = options.ParseAsIs ? 0 : layout.HeaderRecord >= 0 ? layout.HeaderRecord : dataStart;
     }
     if (layout.HeaderRecord >= int(records.size()))
         layout.HeaderRecord = -1;
