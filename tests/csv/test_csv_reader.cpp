@@ -43,6 +43,8 @@ struct ReadResult
     TCsvLayout Layout;
     TReadNotes Notes;
     std::vector<std::uint8_t> AccountTypes;
+    // The closing balance of each account, in the order the accounts were made.
+    std::vector<double> Balances;
 };
 
 QString Iso(const TParsedTransaction *T)
@@ -71,6 +73,8 @@ ReadResult Read(const QString &text, const TCsvProfile *profile = nullptr, bool 
                              T->Reference()});
         r.AccountTypes.push_back(T->AccountType());
     }
+    for (const TParsedAccount *A : TAccountRegistry::Accounts())
+        r.Balances.push_back(A->Balance);
     return r;
 }
 
@@ -254,6 +258,33 @@ TEST_F(CsvReaderTest, AccountsComeFromTheAccountColumnOrThePreamble)
     r = Read(QStringLiteral("Date,Payee,Amount\n2024-01-01,A,1.00\n"));
     EXPECT_EQ(r.Rows[0].Account, QString());
     EXPECT_EQ(r.Rows[0].Currency, QStringLiteral("USD"));
+}
+
+// The statement's closing balance is the bank's: a closing balance line, else the
+// balance column on the latest row, whichever way the rows run; else the sum.
+TEST_F(CsvReaderTest, TheClosingBalanceIsTheBanks)
+{
+    struct Case
+    {
+        const char *Text;
+        double Balance;
+    };
+    const Case cases[] = {
+        {"Date;Payee;Amount;Balance\n01.03.2024;A;-10,00;90,00\n02.03.2024;B;-5,00;85,00\n", 85},
+        {"Date;Payee;Amount;Balance\n02.03.2024;B;-5,00;85,00\n01.03.2024;A;-10,00;90,00\n", 85},
+        {"Date;Payee;Amount\n01.03.2024;A;-10,00\n02.03.2024;B;-5,00\n\n02.03.2024;Endsaldo;1.234,50\n", 1234.5},
+        {"Date;Payee;Amount\n01.03.2024;A;-10,00\n02.03.2024;B;-5,00\n", -15},
+    };
+    for (const Case &c : cases) {
+        const ReadResult r = Read(QString::fromUtf8(c.Text));
+        ASSERT_EQ(r.Balances.size(), 1u) << c.Text;
+        EXPECT_DOUBLE_EQ(r.Balances[0], c.Balance) << c.Text;
+        EXPECT_EQ(r.Rows.size(), 2u) << c.Text;
+        TAccountRegistry::DestroyAll();
+    }
+    // The window greys the records that gave no transaction.
+    const ReadResult r = Read(QString::fromUtf8(cases[2].Text));
+    EXPECT_EQ(r.Layout.NotRead, (std::vector<int>{3, 4}));
 }
 
 TEST_F(CsvReaderTest, ACardListBecomesACreditCardAccount)

@@ -1586,7 +1586,8 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
         const QStringList &record = records[static_cast<size_t>(r)];
         const bool blank =
             std::all_of(record.begin(), record.end(), [](const QString &f) { return f.trimmed().isEmpty(); });
-        const bool data = r >= dataStart && r < dataEnd && r != layout.HeaderRecord && !blank;
+        const bool data = r >= dataStart && r < dataEnd && r != layout.HeaderRecord && !blank &&
+                          !std::binary_search(layout.NotRead.begin(), layout.NotRead.end(), r);
         measured = measured || data;
         for (int c = 0; c < static_cast<int>(record.size()); ++c) {
             auto *item = new QTableWidgetItem(record[c]);

@@ -23,6 +23,9 @@ using namespace CsvDetail;
 
 namespace {
 
+// Records for which the layout tells whether they were read (the window's preview).
+constexpr qsizetype kNotReadListed = 1000;
+
 // Largest file a profile's encoding decodes as a whole.
 constexpr qint64 kMaxDecodedFile = qint64(1) << 29;
 
@@ -120,8 +123,18 @@ public:
     }
 
     qint32 Run(const EncodedLines &lines);
+    // Records read as no transaction, among the first kNotReadListed.
+    std::vector<int> FNotRead;
 
 private:
+    // The row's own account number («="0123"» as Excel quotes it).
+    QStringView AccountNumber() const
+    {
+        QStringView number = Cell(FAccountColumn);
+        if (number.startsWith(u"=\"") && number.endsWith(u'"'))
+            number = number.sliced(2, number.size() - 3);
+        return number;
+    }
     QStringView Cell(int column) const
     {
         if (column < 0 || column >= qsizetype(FFields->size()))
@@ -136,7 +149,8 @@ private:
     {
         return column == FPayee || std::find(FMemos.begin(), FMemos.end(), column) != FMemos.end();
     }
-    void Record(qsizetype line);
+    // False for a record read as no transaction.
+    bool Record(qsizetype line);
     TParsedAccount *AccountFor(QStringView number, QStringView currency);
     // How a blank indicator reads: the opposite of the only marker a file uses.
     void LearnBlankIndicator(const EncodedLines &lines);
@@ -180,7 +194,21 @@ private:
         QString Number;
         QString Currency;
         TParsedAccount *Account;
+        // What tells the statement's closing balance: a closing balance line, the
+        // balance column at the earliest and the latest row, the sum of the amounts.
+        bool ClosingGiven = false;
+        double Closing = 0;
+        bool BalanceSeen = false;
+        TDateTime FirstDate = 0;
+        double FirstBalance = 0;
+        TDateTime LastDate = 0;
+        double LastBalance = 0;
+        double Sum = 0;
     };
+    AccountKey *KeyOf(TParsedAccount *account);
+    AccountKey *FindKey(QStringView number, QStringView currency);
+    // The accounts' closing balances, once every row is read.
+    void SetBalances();
     std::vector<AccountKey> FAccounts;
     QSet<QString> FReferences;
     QHash<QString, QString> FCleaned;
@@ -228,11 +256,39 @@ void CsvReader::LearnBlankIndicator(const EncodedLines &lines)
         FBlankIndicator = 1;
 }
 
+CsvReader::AccountKey *CsvReader::FindKey(QStringView number, QStringView currency)
+{
+    for (AccountKey &k : FAccounts)
+        if (k.Number == number && k.Currency == currency)
+            return &k;
+    return nullptr;
+}
+
+CsvReader::AccountKey *CsvReader::KeyOf(TParsedAccount *account)
+{
+    for (AccountKey &k : FAccounts)
+        if (k.Account == account)
+            return &k;
+    return nullptr;
+}
+
+void CsvReader::SetBalances()
+{
+    for (const AccountKey &k : FAccounts) {
+        double balance = k.Sum;
+        if (k.ClosingGiven)
+            balance = k.Closing;
+        else if (k.BalanceSeen)
+            // Banks list their rows newest first as often as oldest first.
+            balance = k.LastDate >= k.FirstDate ? k.LastBalance : k.FirstBalance;
+        k.Account->Balance = balance;
+    }
+}
+
 TParsedAccount *CsvReader::AccountFor(QStringView number, QStringView currency)
 {
-    for (const AccountKey &k : FAccounts)
-        if (k.Number == number && k.Currency == currency)
-            return k.Account;
+    if (AccountKey *k = FindKey(number, currency))
+        return k->Account;
     auto *account = new TParsedAccount(FileNamePart(FFileName).toString());
     account->AccountID = number.isEmpty() ? FLayout.AccountId : number.toString();
     account->Currency = !currency.isEmpty()           ? currency.toString()
@@ -244,7 +300,7 @@ TParsedAccount *CsvReader::AccountFor(QStringView number, QStringView currency)
     return account;
 }
 
-void CsvReader::Record(qsizetype line)
+bool CsvReader::Record(qsizetype line)
 {
     bool blank = true;
     for (QStringView f : *FFields)
@@ -255,7 +311,7 @@ void CsvReader::Record(qsizetype line)
     if (blank) {
         // After the rows, a blank line starts what banks put below them.
         FTrailer = FTrailer || FCount > 0;
-        return;
+        return false;
     }
 
     QStringView dateText = Cell(FDate);
@@ -328,13 +384,14 @@ void CsvReader::Record(qsizetype line)
                 FLastDescription.append(u' ');
                 FLastDescription.append(parts.join(u' '));
                 FLast->SetMemo(FLastDescription);
+                return true;
             }
-            return;
+            return false;
         }
         // A row without a date beside rows with one: a summary, not a transaction
         // (a date that is there but does not read, «Pending», is one).
         if (dateText.isEmpty() && FDate >= 0)
-            return;
+            return false;
         // Opening and closing balances, totals: their label stands where a payee
         // would, or in a row without one.
         const bool payeeEmpty = FPayee < 0 || Cell(FPayee).isEmpty() || IsBalanceLabel(Cell(FPayee));
@@ -348,24 +405,29 @@ void CsvReader::Record(qsizetype line)
                 otherText = otherText || (!Cell(c).isEmpty() && !IsBalanceLabel(Cell(c)));
             if (FPayee >= 0 && !Cell(FPayee).isEmpty() && !IsBalanceLabel(Cell(FPayee)))
                 otherText = true;
-            if (!otherText)
-                return;
+            if (otherText)
+                continue;
+            if (amountOk && IsClosingBalanceLabel(f.trimmed())) {
+                if (AccountKey *k = FindKey(AccountNumber(), Cell(FCurrencyColumn))) {
+                    k->ClosingGiven = true;
+                    // In a card's list the balance owed is turned like the amounts.
+                    k->Closing = amount;
+                }
+            }
+            return false;
         }
         if (!dateOk && FTrailer)
-            return;
+            return false;
         if (!amountText) {
             bool text = !Cell(FPayee).isEmpty();
             for (int c : FMemos)
                 text = text || !Cell(c).isEmpty();
             if (!text)
-                return;
+                return false;
         }
     }
 
-    QStringView number = Cell(FAccountColumn);
-    if (number.startsWith(u"=\"") && number.endsWith(u'"'))
-        number = number.sliced(2, number.size() - 3);
-    auto *T = new TParsedTransaction(AccountFor(number, Cell(FCurrencyColumn)));
+    auto *T = new TParsedTransaction(AccountFor(AccountNumber(), Cell(FCurrencyColumn)));
     T->SetRawDate(rawDate);
     if (!dateOk) {
         date = Clock::Today();
@@ -419,10 +481,23 @@ void CsvReader::Record(qsizetype line)
             T->SetReference(ref);
         }
     }
+    AccountKey *key = KeyOf(T->Account());
+    key->Sum += amount;
     if (FBalance >= 0) {
         const TAmountText b = ReadAmount(Cell(FBalance), FLayout.DecimalMark);
-        if (b.Ok)
-            T->SetBalance(b.Value);
+        if (b.Ok) {
+            const double balance = FLayout.Sign == TCsvSign::Inverted ? -b.Value : b.Value;
+            T->SetBalance(balance);
+            if (dateOk) {
+                if (!key->BalanceSeen) {
+                    key->BalanceSeen = true;
+                    key->FirstDate = date;
+                    key->FirstBalance = balance;
+                }
+                key->LastDate = date;
+                key->LastBalance = balance;
+            }
+        }
     }
     if (!FCategories.empty()) {
         QStringList parts;
@@ -436,6 +511,7 @@ void CsvReader::Record(qsizetype line)
     FLast = T;
     FLastDescription = memo;
     FView(T);
+    return true;
 }
 
 qint32 CsvReader::Run(const EncodedLines &lines)
@@ -461,9 +537,11 @@ qint32 CsvReader::Run(const EncodedLines &lines)
         if (limit >= 0 && index >= limit)
             break;
         FFields = &reader.Fields();
-        Record(reader.Line());
+        if (!Record(reader.Line()) && index < kNotReadListed)
+            FNotRead.push_back(int(index));
     }
     FFields = nullptr;
+    SetBalances();
     return FCount;
 }
 
@@ -483,6 +561,8 @@ qint32 TCSVParser::ParseStrings(const EncodedLines &lines, const QString &filena
     const QString dateFormat = layout.DateOrder.isEmpty() ? aDateFormat : layout.DateOrder;
     CsvReader reader(layout, filename, LoadCallback, ViewCallback, options, dateFormat, aCurrency, notes);
     const qint32 count = reader.Run(lines);
+    if (Used)
+        Used->NotRead = std::move(reader.FNotRead);
     LoadCallback(2, 0);
     return count;
 }

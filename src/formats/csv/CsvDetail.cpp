@@ -748,6 +748,17 @@ bool IsBalanceLabel(QStringView text)
     return labels.contains(n);
 }
 
+bool IsClosingBalanceLabel(QStringView text)
+{
+    if (!IsBalanceLabel(text))
+        return false;
+    static const QStringList labels = {
+        QStringLiteral("endsaldo"),      QStringLiteral("closing balance"), QStringLiteral("saldo final"),
+        QStringLiteral("solde final"),   QStringLiteral("ending balance"),  QStringLiteral("balance carried forward"),
+        QStringLiteral("saldo finale"),  QStringLiteral("saldo koncowe"),   QStringLiteral("eindsaldo")};
+    return labels.contains(NormaliseHeader(text));
+}
+
 bool IsCardHeader(const QString &normalised)
 {
     static const QStringList words = {QStringLiteral("card"),   QStringLiteral("karte"),

@@ -65,6 +65,8 @@ int IndicatorOf(QStringView text, bool withTypes = false);
 // A balance or total line's label («Anfangssaldo», «Saldo Anterior», «Opening
 // balance», «Total»).
 bool IsBalanceLabel(QStringView text);
+// One that names the closing balance («Endsaldo», «Closing balance»).
+bool IsClosingBalanceLabel(QStringView text);
 
 // Words in a header that make the file a card's (card, Karte, carte ...).
 bool IsCardHeader(const QString &normalised);

@@ -111,6 +111,9 @@ struct TCsvLayout
     QString Currency;
     // Set from the profile; false for a layout recognised with no profile.
     bool FromProfile = false;
+    // After reading: the records (0-based, among the first thousand) that were
+    // read as no transaction — blank lines, balances, totals, summaries.
+    std::vector<int> NotRead;
 
     int ColumnOf(TCsvRole role) const;
     // A one-line description for the user: separator, header line, roles by
