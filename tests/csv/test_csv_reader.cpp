@@ -284,7 +284,8 @@ TEST_F(CsvReaderTest, TheClosingBalanceIsTheBanks)
     }
     // The window greys the records that gave no transaction.
     const ReadResult r = Read(QString::fromUtf8(cases[2].Text));
-    EXPECT_EQ(r.Layout.NotRead, (std::vector<int>{3, 4}));
+    // (5 is the empty line after the last line break, which this test's split keeps.)
+    EXPECT_EQ(r.Layout.NotRead, (std::vector<int>{3, 4, 5}));
 }
 
 TEST_F(CsvReaderTest, ACardListBecomesACreditCardAccount)
