@@ -340,8 +340,9 @@ bool CsvReader::Record(qsizetype line)
                 if (FIndicator >= 0) {
                     const QStringView mark = Cell(FIndicator);
                     int w = IndicatorOf(mark);
+                    // Without a mark, a sign written on the amount says it.
                     if (w == 0 && mark.isEmpty())
-                        w = FBlankIndicator;
+                        w = a.Plus ? 1 : a.Minus ? -1 : FBlankIndicator;
                     if (w < 0)
                         amount = -qAbs(amount);
                     else if (w > 0)
