@@ -1,4 +1,4 @@
-// End to end: the quiet command line converts generated QIF and OFX statements of
+// End to end: the quiet command line converts generated QIF, OFX and CSV statements of
 // 10^4, 10^5 and 10^6 transactions. Reports transactions per second and the
 // program's peak memory per transaction (maximum resident set of the child).
 #include "gen_helpers.h"
@@ -25,8 +25,14 @@ namespace {
 enum Kind
 {
     kQif,
-    kOfx
+    kOfx,
+    kCsv
 };
+
+const char *ExtensionOf(Kind kind)
+{
+    return kind == kQif ? "qif" : kind == kOfx ? "ofx" : "csv";
+}
 
 // The generated input, written once per kind and size.
 QString InputFile(const QTemporaryDir &dir, Kind kind, int n, qint64 &size)
@@ -34,9 +40,10 @@ QString InputFile(const QTemporaryDir &dir, Kind kind, int n, qint64 &size)
     static std::map<std::pair<int, int>, std::pair<QString, qint64>> files;
     auto &entry = files[{kind, n}];
     if (entry.first.isEmpty()) {
-        const QByteArray bytes = kind == kQif ? BenchFiles::MakeQif(n) : BenchFiles::MakeOfx(n);
-        const QString path =
-            dir.filePath(QStringLiteral("in_%1.%2").arg(n).arg(kind == kQif ? QStringLiteral("qif") : QStringLiteral("ofx")));
+        const QByteArray bytes = kind == kQif   ? BenchFiles::MakeQif(n)
+                                 : kind == kOfx ? BenchFiles::MakeOfx(n)
+                                                : BenchFiles::MakeCsv(n);
+        const QString path = dir.filePath(QStringLiteral("in_%1.%2").arg(n).arg(QLatin1StringView(ExtensionOf(kind))));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
             entry = {path, bytes.size()};
@@ -131,9 +138,11 @@ void Convert(benchmark::State &state, Kind kind)
 
 void BM_ConvertQif(benchmark::State &state) { Convert(state, kQif); }
 void BM_ConvertOfx(benchmark::State &state) { Convert(state, kOfx); }
+void BM_ConvertCsv(benchmark::State &state) { Convert(state, kCsv); }
 
 }  // namespace
 
 // The machine is shared: three repetitions, of which the median tells.
 BENCHMARK(BM_ConvertQif)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConvertOfx)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertCsv)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
