@@ -342,7 +342,12 @@ void TfmMain::cbInputDateFormatChange(int index)
         return;
     cbInputDateFormatIndex = index;
     FDateOrderChosen = true;
-    ReloadFile();
+    // With several files loaded, every one is read again: reading only the one in
+    // the box would drop the others from the grid.
+    if (LoadReport.size() > 1)
+        ReloadFiles();
+    else
+        ReloadFile();
 }
 
 bool TfmMain::CurrentCsvProfile(TCsvProfile &profile, QString *error) const

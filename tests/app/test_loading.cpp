@@ -180,6 +180,18 @@ TEST_F(LoadingTest, TheChosenDateOrderReadsAmbiguousDates)
     EXPECT_EQ(Dates(fm), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3)}));
 }
 
+TEST_F(LoadingTest, ChangingTheDateOrderReadsEveryLoadedFileAgain)
+{
+    TfmMain &fm = Form();
+    EXPECT_TRUE(fm.LoadFiles({Data("app_bank.ofx"), Data("app_ambiguous.qif")}).isEmpty());
+    const qsizetype loaded = fm.transactions.size();
+    ASSERT_GT(loaded, 2);
+    fm.cbInputDateFormatChange(1); // D/M/Y
+    EXPECT_EQ(fm.transactions.size(), loaded);
+    EXPECT_EQ(fm.LoadReport.size(), 2u);
+    EXPECT_EQ(Dates(fm).mid(loaded - 2), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3)}));
+}
+
 TEST_F(LoadingTest, AFileThatProvesAnotherOrderBeatsTheChosenOne)
 {
     TfmMain &fm = Form();
