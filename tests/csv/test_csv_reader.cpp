@@ -116,6 +116,9 @@ TEST_P(CsvRecognitionTest, ReadsRowsAsAPersonWould)
         if (!want.Memo.isNull()) {
             EXPECT_EQ(got.Memo, want.Memo);
         }
+        if (!want.CheckNum.isNull()) {
+            EXPECT_EQ(got.CheckNum, want.CheckNum);
+        }
     }
 }
 
@@ -128,6 +131,13 @@ Row RM(const char *date, double amount, const char *payee, const char *memo)
 {
     Row r = R(date, amount, payee);
     r.Memo = QString::fromUtf8(memo);
+    return r;
+}
+
+Row RC(const char *date, double amount, const char *payee, const char *check)
+{
+    Row r = R(date, amount, payee);
+    r.CheckNum = QString::fromUtf8(check);
     return r;
 }
 
@@ -195,6 +205,9 @@ const RecognitionCase kRecognition[] = {
     {"UntitledMoneyInAndOutColumns",
      "4/1/2008,Check - 122,-$76.00,\"\",\"$1,750.06\"\n3/28/2008,BLARG R SH,\"\",+$327.49,\"$1,826.06\"\n", 2,
      R("2008-04-01", -76, "Check - 122"), R("2008-03-28", 327.49, "BLARG R SH")},
+    {"UntitledCheckNumbersTheDescriptionRepeats",
+     "4/1/2008,Check - 0000000122,122,-$76.00\n3/28/2008,Deposit,,$327.49\n3/27/2008,Check - 0000000112,112,-$800.00\n",
+     3, RC("2008-04-01", -76, "Check - 0000000122", "122"), RC("2008-03-27", -800, "Check - 0000000112", "112")},
     {"DotDatesWithoutADayOver12AreDayFirst",
      "Buchungsdatum,Betrag,Empfänger\n05.12.2025,\"-123,45 €\",Savings\n05.01.2026,\"-50,00 €\",Charity\n", 2,
      R("2025-12-05", -123.45, "Savings"), R("2026-01-05", -50, "Charity")},

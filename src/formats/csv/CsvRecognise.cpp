@@ -599,6 +599,37 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         }
     }
 
+    // «122» beside «Check - 0000000122»: a number column that the description
+    // repeats holds check numbers.
+    if (!has(TCsvRole::CheckNumber)) {
+        for (int c = 0; c < columns; ++c) {
+            const ColumnStats &s = stats[size_t(c)];
+            if (!free(c) || s.NonEmpty == 0 || s.Numbers < s.NonEmpty)
+                continue;
+            int repeated = 0;
+            for (const Record *r : rows) {
+                if (c >= r->size())
+                    continue;
+                QString number = (*r)[c].trimmed();
+                while (number.size() > 1 && number.startsWith(u'0'))
+                    number.remove(0, 1);
+                if (number.isEmpty() || number.size() > 8)
+                    continue;
+                for (int t = 0; t < r->size(); ++t) {
+                    const TCsvRole role = t < columns ? layout.Roles[size_t(t)] : TCsvRole::Ignore;
+                    if ((role == TCsvRole::Memo || role == TCsvRole::Payee) && (*r)[t].contains(number)) {
+                        ++repeated;
+                        break;
+                    }
+                }
+            }
+            if (repeated * 2 > s.NonEmpty) {
+                layout.Roles[size_t(c)] = TCsvRole::CheckNumber;
+                break;
+            }
+        }
+    }
+
     // A text that is the same in every row («Compte personnel UBS») names the
     // account, not what happened.
     for (int c = 0; c < columns; ++c) {
