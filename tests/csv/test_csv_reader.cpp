@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 using namespace DateTimeUtil;
@@ -303,7 +305,11 @@ TEST_F(CsvReaderTest, TheClosingBalanceIsTheBanks)
 
 TEST_F(CsvReaderTest, ACardListBecomesACreditCardAccount)
 {
-    const ReadResult r = Read(QString::fromUtf8(kRecognition[14].Text));
+    const auto card = std::find_if(std::begin(kRecognition), std::end(kRecognition), [](const RecognitionCase &c) {
+        return std::string_view(c.Name) == "CardListWithPositivePurchasesIsInverted";
+    });
+    ASSERT_NE(card, std::end(kRecognition));
+    const ReadResult r = Read(QString::fromUtf8(card->Text));
     ASSERT_FALSE(r.AccountTypes.empty());
     EXPECT_EQ(r.AccountTypes[0], atCreditCard);
     EXPECT_TRUE(r.Layout.CreditCard);
