@@ -114,6 +114,9 @@ struct TFileReport
     // A CSV file: how it was read, and why the chosen profile could not be used.
     std::optional<TCsvLayout> Csv;
     QString ProfileError;
+    // A CSV file whose encoding was detected, in a workbench with a window: what
+    // the detection read it as ("UTF-8", "UTF-16LE", "UTF-16BE", "windows-1252").
+    QString DetectedEncoding;
 };
 
 // What a command-line conversion did, for the exit code.

@@ -7,6 +7,7 @@
 #include "formats/csv/CsvProfile.h"
 #include "platform/FileLines.h"
 #include "platform/Folders.h"
+#include "platform/TextCodec.h"
 #include "recognition/DateHelper.h"
 
 #include <QDir>
@@ -22,6 +23,29 @@ QString FolderOf(const QString &path)
 {
     const QString folder = QFileInfo(path).path();
     return folder == u"." && !path.startsWith(u'.') ? QString() : folder;
+}
+
+// What ReadFileLines reads a file as: the encoding of its byte-order mark, else
+// UTF-8 when its lines are (nearly all) UTF-8, else Windows-1252. Empty when
+// the file cannot be read.
+QString DetectedEncodingOf(const QString &fileName)
+{
+    const std::optional<EncodedLines::FileFacts> facts = EncodedLines::ScanFile(fileName);
+    if (!facts)
+        return QString();
+    switch (facts->Marked) {
+    case TextCodec::kCodePageUtf16LE:
+        return QStringLiteral("UTF-16LE");
+    case TextCodec::kCodePageUtf16BE:
+        return QStringLiteral("UTF-16BE");
+    default:
+        break;
+    }
+    // A UTF-8 file with a few lines of Windows-1252 is UTF-8: the load report
+    // names those lines.
+    return EncodedLines::EncodingFor(*facts) == EncodedLines::Encoding::Western
+               ? QStringLiteral("windows-1252")
+               : QStringLiteral("UTF-8");
 }
 
 } // namespace
@@ -65,6 +89,9 @@ bool TfmMain::LoadFile(const QString &aFileName)
     report.LooksBinary = lines->LooksBinary();
     report.WesternLines = lines->WesternLines();
     report.FirstWesternLine = lines->FirstWesternLine();
+    // Only the window shows it, and it costs one more pass over the file.
+    if (format == TInputFormat::CSV && FKeepFileSource && !(csv.Profile && profile.Encoding))
+        report.DetectedEncoding = DetectedEncodingOf(aFileName);
     TCsvLayout layout;
     ParseStringsAs(
         format, *lines, aFileName, [this](int mode, int progress) { return LoadingProgress(mode, progress); },

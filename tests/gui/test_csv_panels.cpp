@@ -53,6 +53,12 @@ const QByteArray kGerman = "Buchungstag;Empf\xc3\xa4nger;Verwendungszweck;Betrag
                            "14.03.2025;Arbeitgeber AG;Gehalt M\xc3\xa4rz;2.400,00;EUR\n"
                            "21.03.2025;Stadtwerke;Abschlag Strom;-61,20;EUR\n";
 
+// A Polish and a Czech payee in Windows-1250, as banks there export them: no
+// byte-order mark, and not UTF-8, so the detection reads Windows-1252.
+const QByteArray kCentralEuropean = "Data;Kontrahent;Kwota\n"
+                                    "03.03.2025;Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1;-3,50\n"
+                                    "04.03.2025;P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2;120,00\n";
+
 QApplication &App()
 {
     return OffscreenApp();
@@ -348,13 +354,16 @@ TEST_F(CsvPanelsTest, ParseAsIsReadsTheLineAboveTheTitlesAsARow)
 
     auto *asIs = Find<QCheckBox>(QStringLiteral("ckNoBodyDetection"));
     EXPECT_FALSE(asIs->isChecked());
-    QTest::mouseClick(asIs, Qt::LeftButton);
+    // On the box itself: a check box as wide as the panel takes clicks on its
+    // box and its text only.
+    const QPoint box(asIs->height() / 2, asIs->height() / 2);
+    QTest::mouseClick(asIs, Qt::LeftButton, {}, box);
     EXPECT_TRUE(w.Form().ckNoBodyDetection);
     EXPECT_GT(Grid()->rowCount(), 3);
     auto *preview = Find<QTableWidget>(QStringLiteral("sgCsvPreview"));
     EXPECT_FALSE(preview->item(0, 0)->font().italic());
 
-    QTest::mouseClick(asIs, Qt::LeftButton);
+    QTest::mouseClick(asIs, Qt::LeftButton, {}, box);
     EXPECT_FALSE(w.Form().ckNoBodyDetection);
     EXPECT_EQ(Grid()->rowCount(), 3);
     EXPECT_TRUE(preview->item(0, 0)->font().italic());
@@ -475,6 +484,8 @@ TEST_F(CsvPanelsTest, HoveringTheCsvControlsShowsTheirHints)
               TWindowTexts().Text(WindowText::HintProfiles));
     EXPECT_EQ(Hover(Find<QWidget>(QStringLiteral("btSaveProfile"))),
               TWindowTexts().Text(WindowText::HintSaveProfile));
+    EXPECT_EQ(Hover(Find<QWidget>(QStringLiteral("cbCsvEncoding"))),
+              TWindowTexts().Text(WindowText::HintCsvEncoding));
     EXPECT_EQ(Hover(RoleBox(2)), TWindowTexts().Text(WindowText::HintColumns));
     EXPECT_EQ(Hover(Find<QTableWidget>(QStringLiteral("sgCsvPreview"))->viewport()),
               TWindowTexts().Text(WindowText::HintColumns));
@@ -499,6 +510,120 @@ TEST_F(CsvPanelsTest, RolesAndSeparatorsSpeakTheLanguagePicked)
     EXPECT_EQ(Items("cbProfiles"), QStringList{u'[' + de(10421) + u']'});
     EXPECT_EQ(w.Form().AutoProfileText, de(10421));
     EXPECT_TRUE(Summary().contains(de(WindowText::SummarySeparator).arg(de(WindowText::SeparatorSemicolon))));
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("laCsvEncoding"))->text(), de(WindowText::Encoding));
+    const QStringList encodings = Items("cbCsvEncoding");
+    EXPECT_EQ(encodings.value(0), de(WindowText::SeparatorAuto).arg("UTF-8"));
+    EXPECT_TRUE(encodings.contains(QStringLiteral("Windows-1251 (%1)").arg(de(WindowText::EncodingCyrillic))))
+        << encodings.join(u'|').toStdString();
+}
+
+TEST_F(CsvPanelsTest, EncodingChosenReadsTheLettersRightAndTheProfileSavedKeepsIt)
+{
+    const QString file = WriteScratch(QStringLiteral("wyciag.csv"), kCentralEuropean);
+    const QStringList payees{QStringLiteral(u"Zażółć gęślą jaźń"), QStringLiteral(u"Příliš žluťoučký kůň")};
+    const QString central =
+        QStringLiteral("Windows-1250 (%1)").arg(Role(WindowText::EncodingCentralEuropean));
+    // How Windows-1252 shows the Polish letters.
+    const QString western = QStringLiteral(u"Za¿ó³æ");
+    QString folder;
+    {
+        TMainWindow &w = Window();
+        folder = w.Form().ProfilesFolder;
+        TypeAndLoad(file);
+        ASSERT_EQ(Grid()->rowCount(), 2);
+        auto *encoding = Find<QComboBox>(QStringLiteral("cbCsvEncoding"));
+        EXPECT_EQ(encoding->currentIndex(), 0);
+        EXPECT_EQ(encoding->currentText(), Role(WindowText::SeparatorAuto).arg("Windows-1252"));
+        EXPECT_TRUE(Column(vcName).value(0).startsWith(western)) << Column(vcName).join(u'|').toStdString();
+
+        Pick(encoding, central);
+        EXPECT_EQ(Column(vcName), payees);
+        EXPECT_EQ(Column(vcAmount), (QStringList{"-3.50", "120.00"}));
+        ASSERT_TRUE(w.Form().CsvEdited);
+        EXPECT_EQ(w.Form().CsvEdited->Encoding, QStringLiteral("windows-1250"));
+        EXPECT_EQ(Find<QTableWidget>(QStringLiteral("sgCsvPreview"))->item(2, 1)->text(), payees[1]);
+        EXPECT_TRUE(w.Form().meFileSource.join(u'\n').contains(payees[0]));
+
+        // A separator chosen after the encoding keeps it, "auto" too.
+        auto *separator = Find<QComboBox>(QStringLiteral("FieldSeparator"));
+        Pick(separator, Role(WindowText::SeparatorSemicolon));
+        EXPECT_EQ(Column(vcName), payees);
+        EXPECT_EQ(encoding->currentText(), central);
+        Pick(separator, separator->itemText(0));
+        EXPECT_EQ(Column(vcName), payees);
+        EXPECT_EQ(encoding->currentText(), central);
+
+        ProfileNames << QStringLiteral("Bank");
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("btSaveProfile")), Qt::LeftButton);
+        QFile saved(QDir(folder).filePath(QStringLiteral("Bank.csvmap")));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(saved.readAll()).split(u'\n');
+        EXPECT_TRUE(lines.contains(QStringLiteral("encoding = windows-1250")))
+            << lines.join(u'\n').toStdString();
+        EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbProfiles"))->currentText(), QStringLiteral("Bank"));
+        EXPECT_FALSE(w.Form().CsvEdited);
+        EXPECT_EQ(encoding->currentText(), central);
+        EXPECT_EQ(Column(vcName), payees);
+        CloseWindow();
+    }
+
+    TMainWindow &w = Window();
+    EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbProfiles"))->currentText(), QStringLiteral("Bank"));
+    TypeAndLoad(file);
+    EXPECT_EQ(Column(vcName), payees);
+    auto *encoding = Find<QComboBox>(QStringLiteral("cbCsvEncoding"));
+    EXPECT_EQ(encoding->currentText(), central);
+    // Nothing was detected: "auto" names nothing.
+    EXPECT_EQ(encoding->itemText(0), w.Form().AutoProfileText);
+
+    // "auto" over the profile reads the file as detected again.
+    Pick(encoding, encoding->itemText(0));
+    EXPECT_TRUE(Column(vcName).value(0).startsWith(western)) << Column(vcName).join(u'|').toStdString();
+    EXPECT_EQ(encoding->currentText(), Role(WindowText::SeparatorAuto).arg("Windows-1252"));
+    EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbProfiles"))->currentText(), QStringLiteral("Bank"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+TEST_F(CsvPanelsTest, EveryEncodingOfferedReadsTextWrittenInIt)
+{
+    struct TCase
+    {
+        const char *Item;
+        QByteArray Payee;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"UTF-8", "Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87", QStringLiteral(u"Zażółć")},
+        // The whole file is UTF-16, little-endian and without a mark, as below.
+        {"UTF-16", QByteArray(), QStringLiteral(u"Zażółć")},
+        {"Windows-1250 (Central European)", "P\xf8\xedli\x9a", QStringLiteral(u"Příliš")},
+        {"Windows-1251 (Cyrillic)", "\xcf\xf0\xe8\xe2\xe5\xf2", QStringLiteral(u"Привет")},
+        {"Windows-1252 (Western)", "Caf\xe9 Cr\xe8me", QStringLiteral(u"Café Crème")},
+        {"ISO-8859-2", "\xa6l\xb1sk", QStringLiteral(u"Śląsk")},
+        {"KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4", QStringLiteral(u"Привет")},
+        {"IBM 852", "P\xfd\xa1li\xe7", QStringLiteral(u"Příliš")},
+    };
+    Window();
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Item);
+        QByteArray bytes =
+            "Data;Kontrahent;Kwota\n03.03.2025;" + c.Payee + ";-3,50\n04.03.2025;Stadtwerke;-61,20\n";
+        if (c.Payee.isEmpty()) {
+            const QString text =
+                QStringLiteral("Data;Kontrahent;Kwota\n03.03.2025;%1;-3,50\n04.03.2025;Stadtwerke;-61,20\n")
+                    .arg(c.Text);
+            bytes.clear();
+            for (QChar ch : text)
+                bytes.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+        }
+        TypeAndLoad(WriteScratch(QStringLiteral("statement%1.csv").arg(++n), bytes));
+        auto *encoding = Find<QComboBox>(QStringLiteral("cbCsvEncoding"));
+        EXPECT_EQ(encoding->count(), 1 + static_cast<int>(std::size(cases)));
+        Pick(encoding, QLatin1String(c.Item));
+        EXPECT_EQ(Column(vcName), (QStringList{c.Text, "Stadtwerke"}));
+        EXPECT_EQ(Column(vcAmount), (QStringList{"-3.50", "-61.20"}));
+    }
 }
 
 } // namespace

@@ -31,6 +31,13 @@
 
 namespace {
 
+// Clicks a check box on its box: one as wide as its panel takes no click on
+// the empty part right of its text.
+void ClickBox(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+}
+
 QApplication &App()
 {
     return OffscreenApp();
@@ -240,9 +247,9 @@ TEST_F(MainWindowTest, ChangeSignAndSpaceAndSelectAllReachTheGrid)
     EXPECT_EQ(Checked(), 3);
     EXPECT_FALSE(w.Form().lvImport.Items[2].Checked);
 
-    QTest::mouseClick(Find<QCheckBox>("ckSelectAll"), Qt::LeftButton);
+    ClickBox(Find<QCheckBox>("ckSelectAll"));
     EXPECT_EQ(Checked(), 0);
-    QTest::mouseClick(Find<QCheckBox>("ckSelectAll"), Qt::LeftButton);
+    ClickBox(Find<QCheckBox>("ckSelectAll"));
     EXPECT_EQ(Checked(), 5);
 }
 
@@ -252,7 +259,7 @@ TEST_F(MainWindowTest, ConvertWithNothingCheckedWritesNothingAndSaysSo)
     TypeAndLoad(WriteScratch(QStringLiteral("statement.qif"), kStatement));
     SaveAnswer = Scratch(QStringLiteral("out.ofx"));
 
-    QTest::mouseClick(Find<QCheckBox>("ckSelectAll"), Qt::LeftButton);
+    ClickBox(Find<QCheckBox>("ckSelectAll"));
     QTest::mouseClick(Find<QPushButton>("btSave"), Qt::LeftButton);
 
     EXPECT_TRUE(SaveShown.empty());
@@ -402,7 +409,7 @@ TEST_F(MainWindowTest, YearBoxIgnoresTheWheelAndAChangedYearRedatesAllRows)
     QApplication::sendEvent(year, &wheel);
     EXPECT_EQ(year->value(), before);
 
-    QTest::mouseClick(Find<QCheckBox>("ckSelectAll"), Qt::LeftButton);
+    ClickBox(Find<QCheckBox>("ckSelectAll"));
     year->setValue(2019);
     EXPECT_EQ(DateTimeUtil::YearOf(w.Form().lvImport.Items[0].Data->Date()), 2019);
     EXPECT_TRUE(CellText(0, vcDate).contains(QStringLiteral("2019"))) << CellText(0, vcDate).toStdString();

@@ -56,6 +56,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -172,6 +173,75 @@ public:
 
 // The separators the separator box offers besides "auto".
 constexpr char16_t kSeparators[] = {u',', u';', u'\t', u'|'};
+
+// The encodings the encoding box offers besides "auto": the ICU name a profile
+// stores, the name shown, and the key of what the code page is for (0: the name
+// says it all). Banks of Central and Eastern Europe export in these code pages
+// without a byte-order mark.
+struct TCsvEncoding
+{
+    const char *Name;
+    const char *Text;
+    int Script;
+};
+constexpr TCsvEncoding kCsvEncodings[] = {
+    {"UTF-8", "UTF-8", 0},
+    // The reader drops a byte-order mark before decoding, and ICU takes "UTF-16"
+    // without one as big-endian; Windows writes UTF-16 little-endian.
+    {"UTF-16LE", "UTF-16", 0},
+    {"windows-1250", "Windows-1250", WindowText::EncodingCentralEuropean},
+    {"windows-1251", "Windows-1251", WindowText::EncodingCyrillic},
+    {"windows-1252", "Windows-1252", WindowText::EncodingWestern},
+    {"ISO-8859-2", "ISO-8859-2", 0},
+    {"KOI8-R", "KOI8-R", 0},
+    {"ibm-852", "IBM 852", 0},
+};
+
+// Whether two encoding names are the same name: a profile written by hand may
+// say "Windows_1250" or "utf8". Aliases ("cp1250") are not matched.
+bool SameEncodingName(const QString &a, const QString &b)
+{
+    const auto bare = [](const QString &name) {
+        QString letters;
+        for (QChar c : name) {
+            if (c.isLetterOrNumber())
+                letters += c.toLower();
+        }
+        return letters;
+    };
+    return bare(a) == bare(b);
+}
+
+const TCsvEncoding *FindCsvEncoding(const QString &name)
+{
+    for (const TCsvEncoding &e : kCsvEncodings) {
+        if (SameEncodingName(QString::fromLatin1(e.Name), name))
+            return &e;
+    }
+    return nullptr;
+}
+
+// A drop-down whose closed box shows the short text of the item chosen when it
+// has one: the list names the encodings with what they are for, the box the
+// encoding only, so that the input panel keeps its width.
+class TShortTextComboBox : public QComboBox
+{
+public:
+    static constexpr int ShortTextRole = Qt::UserRole + 1;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QVariant shortText = currentData(ShortTextRole);
+        if (shortText.isValid())
+            option.currentText = shortText.toString();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 // The width a drop-down needs to show text whole.
 int ComboWidth(const QComboBox *box, const QString &text)
@@ -382,6 +452,10 @@ QWidget *TMainWindow::BuildCsvPanel()
     FieldSeparator->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FieldSeparator->setMinimumContentsLength(10);
     laFieldSeparator = Label(Text(WindowText::Separator), "laFieldSeparator", FieldSeparator);
+    cbCsvEncoding = Named(new TShortTextComboBox, "cbCsvEncoding");
+    cbCsvEncoding->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbCsvEncoding->setMinimumContentsLength(10);
+    laCsvEncoding = Label(Text(WindowText::Encoding), "laCsvEncoding", cbCsvEncoding);
     ckNoBodyDetection = Named(new QCheckBox(Text(WindowText::ParseAsIs)), "ckNoBodyDetection");
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(laProfiles);
@@ -389,6 +463,8 @@ QWidget *TMainWindow::BuildCsvPanel()
     layout->addWidget(btSaveProfile);
     layout->addWidget(laFieldSeparator);
     layout->addWidget(FieldSeparator);
+    layout->addWidget(laCsvEncoding);
+    layout->addWidget(cbCsvEncoding);
     layout->addWidget(ckNoBodyDetection);
     group->hide();
     return group;
@@ -403,7 +479,20 @@ void TMainWindow::FitInputPanel()
     for (const char16_t c : kSeparators)
         separator = qMax(separator,
                          ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto).arg(SeparatorText(c))));
-    int width = gbCsv->sizeHint().width() + qMax(0, separator - FieldSeparator->sizeHint().width());
+    // So does the encoding box, which shows the encoding without what it is
+    // for; its list names that too, as wide as it needs.
+    int encoding = ComboWidth(cbCsvEncoding, FForm.AutoProfileText);
+    int list = 0;
+    for (const TCsvEncoding &e : kCsvEncodings) {
+        const QString name = QString::fromLatin1(e.Name);
+        encoding = qMax(encoding, ComboWidth(cbCsvEncoding, EncodingText(name, false)));
+        encoding = qMax(encoding, ComboWidth(cbCsvEncoding,
+                                             Text(WindowText::SeparatorAuto).arg(EncodingText(name, false))));
+        list = qMax(list, ComboWidth(cbCsvEncoding, EncodingText(name, true)));
+    }
+    cbCsvEncoding->view()->setMinimumWidth(list);
+    int width = gbCsv->sizeHint().width() + std::max({0, separator - FieldSeparator->sizeHint().width(),
+                                                      encoding - cbCsvEncoding->sizeHint().width()});
     for (QWidget *group : {gbDates, gbReview})
         width = qMax(width, group->sizeHint().width());
     panel->setMinimumWidth(width);
@@ -752,6 +841,7 @@ void TMainWindow::ConnectControls()
     connect(cbInputDateFormat, &QComboBox::activated, this, &TMainWindow::OnDateFormatChanged);
     connect(cbProfiles, &QComboBox::activated, this, &TMainWindow::OnProfileChanged);
     connect(FieldSeparator, &QComboBox::activated, this, &TMainWindow::OnSeparatorChanged);
+    connect(cbCsvEncoding, &QComboBox::activated, this, &TMainWindow::OnCsvEncodingChanged);
     connect(ckNoBodyDetection, &QCheckBox::clicked, this, &TMainWindow::OnParseAsIs);
     connect(btSaveProfile, &QPushButton::clicked, this, &TMainWindow::OnSaveProfile);
     connect(pcPages, &QTabWidget::currentChanged, this, [this](int) {
@@ -976,6 +1066,7 @@ void TMainWindow::ApplyTexts()
     laProfiles->setText(Text(Profile));
     btSaveProfile->setText(Text(SaveProfile));
     laFieldSeparator->setText(Text(Separator));
+    laCsvEncoding->setText(Text(Encoding));
     ckNoBodyDetection->setText(Text(ParseAsIs));
     FitInputPanel();
     tab(pcPages, tsTransactions, TransactionsPage, FTexts);
@@ -1453,6 +1544,8 @@ QString TMainWindow::OwnHint(const QString &name) const
         return Text(WindowText::HintProfiles);
     if (name == u"btSaveProfile")
         return Text(WindowText::HintSaveProfile);
+    if (name == u"cbCsvEncoding" || name == u"laCsvEncoding")
+        return Text(WindowText::HintCsvEncoding);
     if (name.startsWith(QLatin1String("cbCsvRole")) || name == u"sgCsvPreview" || name == u"laCsvSummary")
         return Text(WindowText::HintColumns);
     return QString();
@@ -1471,6 +1564,7 @@ void TMainWindow::ShowCsvPanels()
     if (!layout)
         return;
     ShowCsvSeparator(*layout);
+    ShowCsvEncoding();
     laCsvSummary->setText(CsvSummary(*layout));
     ShowCsvPreview(*layout);
 }
@@ -1514,6 +1608,50 @@ void TMainWindow::ShowCsvSeparator(const TCsvLayout &layout)
         index = FieldSeparator->count() - 1;
     }
     FieldSeparator->setCurrentIndex(index);
+}
+
+QString TMainWindow::EncodingText(const QString &encoding, bool withScript) const
+{
+    const TCsvEncoding *e = FindCsvEncoding(encoding);
+    if (!e)
+        return encoding;
+    const QString text = QString::fromLatin1(e->Text);
+    return withScript && e->Script ? QStringLiteral("%1 (%2)").arg(text, Text(e->Script)) : text;
+}
+
+void TMainWindow::ShowCsvEncoding()
+{
+    // "auto" names what was detected, when it was; the encoding of the profile
+    // in use is shown as chosen.
+    std::optional<QString> fixed;
+    TCsvProfile profile;
+    if (FForm.CurrentCsvProfile(profile))
+        fixed = profile.Encoding;
+    const QString detected = FForm.LoadReport.empty() ? QString() : FForm.LoadReport.back().DetectedEncoding;
+    const QSignalBlocker block(cbCsvEncoding);
+    cbCsvEncoding->clear();
+    cbCsvEncoding->addItem(detected.isEmpty()
+                               ? FForm.AutoProfileText
+                               : Text(WindowText::SeparatorAuto).arg(EncodingText(detected, false)),
+                           QVariant());
+    for (const TCsvEncoding &e : kCsvEncodings) {
+        const QString name = QString::fromLatin1(e.Name);
+        cbCsvEncoding->addItem(EncodingText(name, true), name);
+        if (e.Script)
+            cbCsvEncoding->setItemData(cbCsvEncoding->count() - 1, EncodingText(name, false),
+                                       TShortTextComboBox::ShortTextRole);
+    }
+    if (!fixed) {
+        cbCsvEncoding->setCurrentIndex(0);
+        return;
+    }
+    const TCsvEncoding *known = FindCsvEncoding(*fixed);
+    int index = known ? cbCsvEncoding->findData(QString::fromLatin1(known->Name)) : -1;
+    if (index < 0) {
+        cbCsvEncoding->addItem(*fixed, *fixed);
+        index = cbCsvEncoding->count() - 1;
+    }
+    cbCsvEncoding->setCurrentIndex(index);
 }
 
 QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
@@ -1660,17 +1798,44 @@ void TMainWindow::OnSeparatorChanged(int index)
 {
     const QVariant chosen = FieldSeparator->itemData(index);
     ReadCsvAgain([this, chosen] {
-        // A separator changes every column: all but the separator is recognised
-        // again. "auto" recognises everything, also over a profile chosen.
-        if (chosen.isValid()) {
-            TCsvProfile profile;
+        // A separator changes every column: all but the separator and the
+        // encoding is recognised again. "auto" recognises everything else, also
+        // over a profile chosen.
+        TCsvProfile current;
+        std::optional<QString> encoding;
+        if (FForm.CurrentCsvProfile(current))
+            encoding = current.Encoding;
+        TCsvProfile profile;
+        profile.Encoding = encoding;
+        if (chosen.isValid())
             profile.Separator = chosen.toChar();
+        if (chosen.isValid() || encoding || FForm.cbProfilesIndex > 0)
             FForm.CsvEdited = profile;
-        } else if (FForm.cbProfilesIndex > 0) {
-            FForm.CsvEdited = TCsvProfile();
-        } else {
+        else
             FForm.CsvEdited.reset();
-        }
+        if (FForm.LastCsvLayout())
+            FForm.ReloadFiles();
+    });
+}
+
+void TMainWindow::OnCsvEncodingChanged(int index)
+{
+    const QVariant chosen = cbCsvEncoding->itemData(index);
+    const std::optional<QString> encoding =
+        chosen.isValid() ? std::optional(chosen.toString()) : std::nullopt;
+    TCsvProfile profile;
+    if (!FForm.CurrentCsvProfile(profile))
+        profile = TCsvProfile();
+    if (profile.Encoding == encoding)
+        return;
+    ReadCsvAgain([this, &profile, &encoding] {
+        // Only the encoding changes: the panels' changes and the profile chosen
+        // stay. Nothing left to keep is no change.
+        profile.Encoding = encoding;
+        if (profile == TCsvProfile() && FForm.cbProfilesIndex <= 0)
+            FForm.CsvEdited.reset();
+        else
+            FForm.CsvEdited = profile;
         if (FForm.LastCsvLayout())
             FForm.ReloadFiles();
     });

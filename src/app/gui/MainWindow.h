@@ -117,10 +117,14 @@ private:
     void ShowCsvPanels();
     void ShowCsvProfiles();
     void ShowCsvSeparator(const TCsvLayout &layout);
+    void ShowCsvEncoding();
     void ShowCsvPreview(const TCsvLayout &layout);
     QString CsvSummary(const TCsvLayout &layout) const;
     QString RoleText(TCsvRole role) const;
     QString SeparatorText(QChar separator) const;
+    // The name the encoding box gives an encoding (an ICU name): with what its
+    // code page is for when withScript, else the bare name ("Windows-1250").
+    QString EncodingText(const QString &encoding, bool withScript) const;
     // The text of a hint the window itself has for the control named name;
     // empty for the controls whose hints the workbench knows.
     QString OwnHint(const QString &name) const;
@@ -150,6 +154,7 @@ private:
     void ReadCsvAgain(const std::function<void()> &action);
     void OnProfileChanged(int index);
     void OnSeparatorChanged(int index);
+    void OnCsvEncodingChanged(int index);
     void OnParseAsIs(bool checked);
     void OnSaveProfile();
     void OnRoleChanged(int column, int index);
@@ -194,6 +199,8 @@ private:
     QPushButton *btSaveProfile = nullptr;
     QLabel *laFieldSeparator = nullptr;
     QComboBox *FieldSeparator = nullptr;
+    QLabel *laCsvEncoding = nullptr;
+    QComboBox *cbCsvEncoding = nullptr;
     QCheckBox *ckNoBodyDetection = nullptr;
 
     QTabWidget *pcPages = nullptr;

@@ -118,6 +118,13 @@ const TWindowTexts::TEntry kTexts[] = {
     {RoleIgnore + 12, "Currency"},
     {RoleIgnore + 13, "Category"},
     {RoleAccount, "Account"},
+    {EncodingCentralEuropean, "Central European"},
+    {EncodingCyrillic, "Cyrillic"},
+    {EncodingWestern, "Western"},
+    {HintCsvEncoding,
+     "The encoding the CSV file is read in: \"auto\" reads UTF-8, else Windows-1252. When accented or "
+     "Cyrillic "
+     "letters come out wrong, choose the encoding of your bank; \"Save as Profile\" keeps it."},
 };
 
 const TWindowTexts::TEntry *Find(int key)

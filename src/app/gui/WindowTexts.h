@@ -105,6 +105,12 @@ enum : int
     // The names of the column roles, in the order of CsvRoles().
     RoleIgnore = 10585,
     RoleAccount = 10599,
+    // The encoding box of the CSV panel: the names of the code pages' scripts,
+    // and its hint.
+    EncodingCentralEuropean = 10600,
+    EncodingCyrillic = 10601,
+    EncodingWestern = 10602,
+    HintCsvEncoding = 10603,
 };
 } // namespace WindowText
 
