@@ -195,6 +195,7 @@ TEST(CsvProfileTest, DamagedTextsNameTheLine)
         {"[file]\nquote = ab\n", 2, "\"quote\" must be one character or none"},
         {"[file]\nseparator =\n", 2, "\"separator\""},
         {"[file]\nencoding = utf 8\n", 2, "\"encoding\""},
+        {"[file]\nencoding = klingon-42\n", 2, "\"encoding\""},
         {"[file]\nskip_top = -1\n", 2, "\"skip_top\" must be a whole number from 0 to 100000"},
         {"[file]\nskip_bottom = 100001\n", 2, "\"skip_bottom\""},
         {"[file]\nheader_row = 1.5\n", 2, "\"header_row\""},

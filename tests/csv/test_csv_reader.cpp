@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <string_view>
@@ -468,6 +472,61 @@ TEST(CsvDelimited, TellsDelimitedTextFromOtherText)
     EXPECT_TRUE(TCSVParser::LooksDelimited(u"a\tb\tc\n1\t2\t3\n"));
     EXPECT_FALSE(TCSVParser::LooksDelimited(u"Dear customer,\nyour statement is attached.\n"));
     EXPECT_FALSE(TCSVParser::LooksDelimited(u"one line only, with commas, here\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A profile's encoding decodes the file; a UTF-16 file's mark tells the order.
+TEST(CsvEncodings, AProfilesEncodingDecodesTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = QStringLiteral("Data;Płatnik;Kwota\n01.02.2024;Zażółć gęślą jaźń;-3,50\n");
+    struct Case
+    {
+        const char *Encoding;
+        QByteArray Bytes;
+    };
+    QByteArray utf16be = "\xFE\xFF";
+    QByteArray utf16le = "\xFF\xFE";
+    for (QChar c : text) {
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    }
+    const Case cases[] = {
+        {"windows-1250", QByteArray()},
+        {"UTF-16", utf16be},
+        {"UTF-16", utf16le},
+        {"UTF-8", "\xEF\xBB\xBF" + text.toUtf8()},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = c.Bytes;
+        if (bytes.isEmpty()) {
+            // «ż», «ł», «ś» ... in Windows-1250.
+            UErrorCode err = U_ZERO_ERROR;
+            UConverter *conv = ucnv_open("windows-1250", &err);
+            ASSERT_TRUE(U_SUCCESS(err));
+            bytes.resize(text.size() * 2 + 8);
+            const int32_t n = ucnv_fromUChars(conv, bytes.data(), int32_t(bytes.size()),
+                                              reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &err);
+            ucnv_close(conv);
+            ASSERT_TRUE(U_SUCCESS(err));
+            bytes.resize(n);
+        }
+        const QString path = dir.filePath(QStringLiteral("f.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const std::optional<EncodedLines> lines = TCSVParser::ReadFileLinesAs(path, QString::fromLatin1(c.Encoding));
+        ASSERT_TRUE(lines) << c.Encoding;
+        ASSERT_EQ(lines->size(), 2) << c.Encoding;
+        EXPECT_EQ(lines->at(0).toString(), QStringLiteral("Data;Płatnik;Kwota")) << c.Encoding;
+        EXPECT_EQ(lines->at(1).toString(), QStringLiteral("01.02.2024;Zażółć gęślą jaźń;-3,50")) << c.Encoding;
+    }
+    EXPECT_FALSE(TCSVParser::ReadFileLinesAs(dir.filePath(QStringLiteral("f.csv")), QStringLiteral("klingon-42")));
 }
 
 } // namespace

@@ -582,9 +582,11 @@ std::optional<EncodedLines> TCSVParser::ReadFileLinesAs(const QString &fileName,
                                                             ucnv_close);
     if (U_FAILURE(err) || !conv)
         return std::nullopt;
-    // A byte-order mark is no part of the text.
+    // A UTF-8 byte-order mark is no part of the text whatever the encoding named;
+    // a UTF-16 one tells the converter of "UTF-16" the byte order, and any
+    // converter gives it back as U+FEFF, dropped below.
     qsizetype mark = 0;
-    if (TextCodec::DetectByteOrderMark(bytes, &mark) == 0)
+    if (TextCodec::DetectByteOrderMark(bytes, &mark) != TextCodec::kCodePageUtf8)
         mark = 0;
     const QByteArrayView body = QByteArrayView(bytes).sliced(mark);
     QString text(body.size() * 2 + 16, Qt::Uninitialized);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unicode/ucnv.h>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -114,7 +116,13 @@ bool IsEncodingName(const QString &value)
     for (QChar c : value)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_' && c != u'.' && c != u':')
             return false;
-    return true;
+    // A name no converter knows would leave the file unread: the profile is
+    // damaged instead, and the file is read with the encoding recognised.
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open(value.toLatin1().constData(), &err);
+    if (converter)
+        ucnv_close(converter);
+    return U_SUCCESS(err) && converter;
 }
 
 bool HasLineBreak(QStringView text)
