@@ -3,6 +3,7 @@
 // memory as the workbench holds a file's bytes. Time per row must stay flat across
 // the sizes. BM_CsvRecordReader times the splitting into fields alone.
 #include "formats/csv/CSVParser.h"
+#include "ReaderTiming.h"
 #include "gen_helpers.h"
 
 #include <benchmark/benchmark.h>
@@ -33,27 +34,9 @@ void BM_CsvParseStrings(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const QByteArray &bytes = Bytes(n);
-    std::vector<TParsedTransaction *> received;
-    received.reserve(static_cast<size_t>(n));
-    // One untimed pass first: the first touch of fresh memory for a million
-    // transactions costs the kernel time that is not the reader's work.
-    Parse(bytes, received);
-    received.clear();
-    TAccountRegistry::DestroyAll();
-    for (auto _ : state) {
-        const qint32 count = Parse(bytes, received);
-        state.PauseTiming();
-        if (count != n)
-            state.SkipWithError("wrong transaction count");
-        received.clear();
-        TAccountRegistry::DestroyAll();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_txn"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    TimeReader(state, n, bytes.size(), [&bytes](std::vector<TParsedTransaction *> &received) {
+        return Parse(bytes, received);
+    });
 }
 
 void BM_CsvRecordReader(benchmark::State &state)

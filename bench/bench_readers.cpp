@@ -6,6 +6,7 @@
 #include "formats/ParseStrings.h"
 #include "formats/ofx/OFXParser.h"
 #include "formats/qif/QIFParser.h"
+#include "ReaderTiming.h"
 #include "gen_helpers.h"
 #include "platform/TextCodec.h"
 
@@ -106,28 +107,11 @@ void ParseLines(benchmark::State &state, Kind kind)
     const int n = static_cast<int>(state.range(0));
     const QByteArray &bytes = Bytes(kind, n);
     const QStringList lines = TextCodec::SplitLines(TextCodec::Decode(bytes));
-    std::vector<TParsedTransaction *> received;
-    received.reserve(static_cast<size_t>(n));
-    // One untimed pass first: the first touch of a gigabyte of fresh memory costs
-    // the kernel seconds on this virtual machine, which is not the reader's work.
-    // BM_*LoadFile/1000000 runs right after a smaller size and shows that cost.
-    Parse(kind, lines, received);
-    received.clear();
-    TAccountRegistry::DestroyAll();
-    for (auto _ : state) {
-        const qint32 count = Parse(kind, lines, received);
-        state.PauseTiming();
-        if (count != n)
-            state.SkipWithError("wrong transaction count");
-        received.clear();
-        TAccountRegistry::DestroyAll();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_txn"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // BM_*LoadFile/1000000 runs right after a smaller size and shows the cost of
+    // touching fresh memory that the untimed first pass keeps out of this one.
+    TimeReader(state, n, bytes.size(), [kind, &lines](std::vector<TParsedTransaction *> &received) {
+        return Parse(kind, lines, received);
+    });
 }
 
 // The whole load of a file from disk: bytes, decoding, lines, reader.
