@@ -589,10 +589,19 @@ std::optional<EncodedLines> TCSVParser::ReadFileLinesAs(const QString &fileName,
     if (TextCodec::DetectByteOrderMark(bytes, &mark) != TextCodec::kCodePageUtf8)
         mark = 0;
     const QByteArrayView body = QByteArrayView(bytes).sliced(mark);
-    QString text(body.size() * 2 + 16, Qt::Uninitialized);
+    // A byte gives at most one UTF-16 unit in nearly every encoding; the rare one
+    // that gives more is converted again at the length the converter asks for.
+    QString text(body.size() + 16, Qt::Uninitialized);
     err = U_ZERO_ERROR;
-    const int32_t length = ucnv_toUChars(conv.get(), reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
-                                         body.data(), int32_t(body.size()), &err);
+    int32_t length = ucnv_toUChars(conv.get(), reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+                                   body.data(), int32_t(body.size()), &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+        text.resize(qsizetype(length) + 16);
+        err = U_ZERO_ERROR;
+        ucnv_reset(conv.get());
+        length = ucnv_toUChars(conv.get(), reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+                               body.data(), int32_t(body.size()), &err);
+    }
     if (U_FAILURE(err))
         return std::nullopt;
     text.truncate(length);
