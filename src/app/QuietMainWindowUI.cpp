@@ -1,6 +1,7 @@
 #include "app/QuietMainWindowUI.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/TextHelpers.h"
 
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ void TQuietMainWindowUI::WriteLine(const QString &text)
         return;
     EndProgress();
     const QByteArray line =
-        (AppIdentity::InternalName().toLower() + QStringLiteral(": ") + text).toUtf8() + '\n';
+        (AppIdentity::InternalName().toLower() + QStringLiteral(": ") + EscapeControls(text)).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), FStream);
     std::fflush(FStream);
 }
@@ -64,7 +65,8 @@ void TQuietMainWindowUI::ShowProgress(const QString &step, qint64 count)
     if (now < kQuietMs || (FLastShown >= 0 && now - FLastShown < kRefreshMs))
         return;
     FLastShown = now;
-    const QByteArray text = QStringLiteral("\r%1: %2 transactions\x1b[K").arg(step).arg(count).toUtf8();
+    const QByteArray text =
+        QStringLiteral("\r%1: %2 transactions\x1b[K").arg(EscapeControls(step)).arg(count).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), FStream);
     std::fflush(FStream);
     FProgressOnScreen = true;

@@ -3,6 +3,7 @@
 #include "app/QuietMainWindowUI.h"
 #include "app/settings/settings_helper.h"
 #include "platform/AppIdentity.h"
+#include "platform/TextHelpers.h"
 #include "services/self_updater.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 
 namespace {
 
+// Prints text as it is: only for the program's own texts, where line breaks
+// are meant. Anything taken from arguments or files goes through EscapeControls.
 void Print(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -129,6 +132,11 @@ int RunQuietOrThrow(int &argc, char **argv, bool listOnly)
         } else {
             code = written && fm.CommandLineResult().InputsRead > 0 ? kExitOk : kExitFailed;
         }
+        if (!fm.CommandLineResult().ArgumentError.isEmpty()) {
+            Print(stderr, QStringLiteral("vantorel: %1\nTry \"vantorel --help\".\n")
+                              .arg(EscapeControls(fm.CommandLineResult().ArgumentError)));
+            code = kExitUsage;
+        }
         fm.FormDestroy();
     }
     TAccountRegistry::DestroyAll();
@@ -181,6 +189,8 @@ QString CommandLineUsage()
                "  --deterministic-reference  make each transaction's reference from its date, amount, payee, "
                "check\n"
                "  --no-payee-memo-duplicate  leave the memo empty when the file has none\n"
+               "  --partial                  convert what could be read of an input that seems cut short\n"
+               "                             (without it, nothing is written and the exit code is 1)\n"
                "  --list                     print the transactions of the inputs instead of converting\n"
                "  --load                     open the window with the inputs loaded\n"
                "  --help                     show this text\n"
@@ -242,6 +252,8 @@ TCommandLineOptions ParseCommandLineOptions(const QStringList &arguments)
             result.CommandLine.LoadInputs = true;
         else if (name == u"deterministic-reference")
             o.DeterministicReference = true;
+        else if (name == u"partial")
+            result.CommandLine.Partial = true;
         else if (name == u"no-payee-memo-duplicate")
             o.PayeeMemoDuplicate = false;
         else {
@@ -270,7 +282,7 @@ int RunVantorel(int &argc, char **argv, const QStringList &arguments, const TWin
         if (!TSelfUpdater::IsInstalledProgram(arguments[1])) {
             Print(stderr, QStringLiteral("vantorel: setup: %1 is not an installed copy of the program; "
                                          "nothing was replaced\n")
-                              .arg(arguments[1]));
+                              .arg(EscapeControls(arguments[1])));
             return kExitUsage;
         }
         // Started by the update of an older copy: replace it and start it.
@@ -286,7 +298,7 @@ int RunVantorel(int &argc, char **argv, const QStringList &arguments, const TWin
     options.CommandLine.SetupMode = setupMode;
 
     if (!options.Error.isEmpty()) {
-        Print(stderr, QStringLiteral("vantorel: %1\nTry \"vantorel --help\".\n").arg(options.Error));
+        Print(stderr, QStringLiteral("vantorel: %1\nTry \"vantorel --help\".\n").arg(EscapeControls(options.Error)));
         return kExitUsage;
     }
     if (options.Help) {

@@ -92,6 +92,10 @@ struct TCommandLine
     // In a start with a window: load the inputs at once (as when opened from the
     // desktop), instead of only putting the last one into the file-name box.
     bool LoadInputs = false;
+    // Convert what could be read of an input that ends in the middle of a
+    // record; without it such an input is taken for a failed download and
+    // nothing is written.
+    bool Partial = false;
     TOutputOverrides Overrides;
 };
 
@@ -124,6 +128,9 @@ struct TCommandLineResult
 {
     int InputsRead = 0;
     bool OutputWritten = false;
+    // The arguments cannot be used (a profile that is none, the output among
+    // the inputs); the text says why and nothing was read.
+    QString ArgumentError;
 };
 
 // The workbench: the transactions loaded, the rows of the grid, and the values of
@@ -220,6 +227,9 @@ public:
     // The name Convert proposes, and the name forced to end in ".ofx".
     QString ProposedOutputName() const;
     static QString ForceOFXExtension(const QString &aFileName);
+    // Whether fileName is one of the files loaded since the workbench was last
+    // cleared (also under another path or through a link).
+    bool IsLoadedInput(const QString &fileName) const;
 
     // --- command line (main_window_cmdline.cpp) ---
     static void SetCommandLine(const TCommandLine &commandLine);
@@ -367,6 +377,13 @@ public:
         QStringLiteral("%1: the profile could not be used (%2); the columns were recognised instead");
     QString ProfileSaveFailedText = QStringLiteral("The profile was not saved: %1");
     QString WritingText = QStringLiteral("Writing %1");
+    QString ForeignLinkText = QStringLiteral(
+        "%1 is a link that another user made in a folder every user can write to: it was not followed, "
+        "and nothing was written.");
+    QString DanglingLinkText =
+        QStringLiteral("%1 is a link to a file that does not exist: it was not followed, and nothing was written.");
+    QString OutputIsInputText = QStringLiteral(
+        "%1 is one of the files loaded: converting into it would replace it. Choose another name.");
 
     // The language-file keys of the texts above that have no key of the
     // classic window (from 10540 on), with their English texts; Translate
@@ -383,6 +400,9 @@ private:
     void RestoreInputDateFormat();
     void FillProfiles();
     void ApplyOverrides(const TOutputOverrides &overrides);
+    // Whether the first argument is a profile, which it then chooses; nothing
+    // with the argument error set when the quiet run cannot go on.
+    std::optional<bool> TakeCommandLineProfile(const QStringList &args);
     // Makes the order of the "Dates:" box the preferred date order, when the user
     // chose one; called before every load.
     void ApplyChosenDateOrder();

@@ -4,8 +4,13 @@
 #include "app/main_window.h"
 
 #include "app/view/ParsedTransactionView.h"
+#include "formats/ParseStrings.h"
+#include "formats/csv/CsvProfile.h"
 #include "formats/ofx/OFXParser.h"
+#include "platform/OutputFile.h"
+#include "platform/TextHelpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -22,6 +27,11 @@ bool IsOFXName(const QString &name)
 {
     return name == u"-" || QFileInfo(name).suffix().toLower() == u"ofx";
 }
+
+// Extensions of inputs besides the families' own: banks name OFX files so, and
+// a missing "march.txt" is a missing input, not a mistyped profile.
+const QStringList kOtherInputExtensions = {QStringLiteral("txt"), QStringLiteral("xml"),
+                                           QStringLiteral("sgml"), QStringLiteral("tsv")};
 
 } // namespace
 
@@ -96,14 +106,12 @@ bool TfmMain::LoadFromCommandLine()
     qsizetype last = 0;
     QString output;
     if (!cl.SetupMode && !args.isEmpty()) {
-        if (!args[0].isEmpty() && QFileInfo(ProfilesFolder + args[0] + QStringLiteral(".csvmap")).isFile()) {
-            // CSV inputs are read with the profile; QIF and OFX files need none.
-            const int index = IndexOfItem(cbProfilesItems, args[0]);
-            if (index >= 0)
-                cbProfilesIndex = index;
-            first = 2;
-        }
         last = args.size();
+        const std::optional<bool> profile = TakeCommandLineProfile(args);
+        if (!profile)
+            return false;
+        if (*profile)
+            first = 2;
     }
     if (!cl.ListOnly && !cl.LoadInputs && first < last && IsOFXName(args[last - 1])) {
         output = args[last - 1];
@@ -114,11 +122,25 @@ bool TfmMain::LoadFromCommandLine()
     CommandLineInputs.clear();
     for (qsizetype i = first; i <= last; ++i) {
         const QString &name = args[i - 1];
-        if (QFileInfo(name).isFile()) {
+        const QFileInfo info(name);
+        if (info.isFile()) {
             edFileName = name;
             inputs << name;
         } else if (isCommandLineQuiet()) {
-            FUI.CommandLineNote(QStringLiteral("input not found, skipped: %1").arg(name));
+            FUI.CommandLineNote((info.exists() ? QStringLiteral("not a regular file, skipped: %1")
+                                               : QStringLiteral("input not found, skipped: %1"))
+                                    .arg(name));
+        }
+    }
+    if (!output.isEmpty() && output != u"-") {
+        // "vantorel s.ofx s.ofx" would replace the bank's file with our own.
+        for (const QString &input : std::as_const(inputs)) {
+            if (TOutputFile::SameFile(input, output)) {
+                FCommandLineResult.ArgumentError =
+                    QStringLiteral("the output %1 is also an input (%2): nothing was read or written")
+                        .arg(output, input);
+                return false;
+            }
         }
     }
 
@@ -170,13 +192,84 @@ bool TfmMain::LoadFromCommandLine()
         return false;
     }
 
+    if (!cl.Partial) {
+        // An input that stops inside a record is most often a download that broke
+        // off: converting it would replace a complete output with part of it.
+        for (const TFileReport &r : LoadReport) {
+            if (r.Notes.UnfinishedRecordLine > 0) {
+                FUI.CommandLineNote(
+                    QStringLiteral("%1 was not written: %2 seems cut short (give --partial to convert what "
+                                   "could be read)")
+                        .arg(output, QFileInfo(r.FileName).fileName()));
+                return false;
+            }
+        }
+    }
+
     HandSettingsToWriter();
     FCommandLineResult.OutputWritten = SaveOFXFile(output);
     return FCommandLineResult.OutputWritten;
 }
 
+std::optional<bool> TfmMain::TakeCommandLineProfile(const QStringList &args)
+{
+    const QString &name = args[0];
+    const bool quiet = isCommandLineQuiet();
+    const TCommandLine &cl = State();
+    const QString path = ProfilesFolder + name + QStringLiteral(".csvmap");
+    const QFileInfo info(name);
+    const bool profileFile = !name.isEmpty() && QFileInfo::exists(path);
+    if (IsCsvProfileName(name) && profileFile) {
+        QString why;
+        TCsvProfile profile;
+        const int index = IndexOfItem(cbProfilesItems, name);
+        if (index > 0 && (!quiet || LoadCsvProfile(ProfilesFolder, name, profile, &why))) {
+            cbProfilesIndex = index;
+            return true;
+        }
+        if (!quiet)
+            return QFileInfo(path).isFile();
+        if (why.isEmpty())
+            why = QStringLiteral("it is not a file");
+        FCommandLineResult.ArgumentError = QStringLiteral("the profile %1 cannot be used: %2").arg(name, why);
+        return std::nullopt;
+    }
+    // With inputs after it, a first argument that is no input file was meant as
+    // a profile: converting without it would read the CSV inputs in another
+    // layout than the user asked for.
+    const qsizetype roomForProfile = cl.ListOnly ? 2 : 3;
+    if (!quiet || info.isFile() || args.size() < roomForProfile)
+        return false;
+    const QString folder = QDir::toNativeSeparators(ProfilesFolder);
+    if (profileFile) {
+        FCommandLineResult.ArgumentError =
+            QStringLiteral("%1 is no profile name: a profile is named by its file name in %2, without "
+                           "\".csvmap\"")
+                .arg(name, folder);
+    } else if (info.exists()) {
+        FCommandLineResult.ArgumentError =
+            QStringLiteral("%1 is not a regular file, nor a profile of %2").arg(name, folder);
+    } else if (IsCsvProfileName(name) && InputFormatOfName(name) == TInputFormat::Unknown &&
+               !kOtherInputExtensions.contains(info.suffix(), Qt::CaseInsensitive)) {
+        FCommandLineResult.ArgumentError =
+            QStringLiteral("%1 is no file, nor a profile of %2").arg(name, folder);
+    } else {
+        // A missing input ("march.csv", "../bank/march.qif"): skipped and named
+        // like every other.
+        return false;
+    }
+    return std::nullopt;
+}
+
 void TfmMain::WriteListing(QTextStream &out) const
 {
+    // A payee holding an escape sequence must not reach the terminal raw.
+    const auto ListingCells = [this](const TParsedTransaction *T) {
+        QStringList cells = PrepareTransactionView(T, true);
+        for (QString &cell : cells)
+            cell = EscapeControls(cell);
+        return cells;
+    };
     // Two passes, formatting every row twice, so that a long listing never holds
     // the texts of all its rows: the first measures the columns.
     const qsizetype columns = static_cast<qsizetype>(lvImport.Columns.size());
@@ -193,7 +286,7 @@ void TfmMain::WriteListing(QTextStream &out) const
     for (const TListRow &row : lvImport.Items) {
         if (!row.Data)
             continue;
-        const QStringList cells = PrepareTransactionView(row.Data, true);
+        const QStringList cells = ListingCells(row.Data);
         for (qsizetype c = 0; c < shown && c < cells.size(); ++c) {
             const auto k = static_cast<std::size_t>(c);
             used[k] = used[k] || !cells[c].isEmpty();
@@ -230,6 +323,6 @@ void TfmMain::WriteListing(QTextStream &out) const
     writeLine(titles);
     for (const TListRow &row : lvImport.Items) {
         if (row.Data)
-            writeLine(PrepareTransactionView(row.Data, true));
+            writeLine(ListingCells(row.Data));
     }
 }

@@ -87,6 +87,16 @@ bool TfmMain::LoadFile(const QString &aFileName)
     FProgressTicks = 0;
     const qsizetype before = transactions.size();
     report.LooksBinary = lines->LooksBinary();
+    if (report.LooksBinary) {
+        // An image or an archive named ".qif" read as text gives a "No Payee
+        // 0.00" row or worse: such a file gives no transaction, and the report
+        // says why. A CSV file keeps its panels, whose encoding box can still
+        // read it as text in a code page the detection does not know.
+        if (format == TInputFormat::CSV)
+            report.Csv = TCsvLayout();
+        LoadReport.push_back(std::move(report));
+        return true;
+    }
     report.WesternLines = lines->WesternLines();
     report.FirstWesternLine = lines->FirstWesternLine();
     // Only the window shows it, and it costs one more pass over the file.
@@ -242,7 +252,7 @@ QStringList TfmMain::LoadReportLines() const
         const QString name = QFileInfo(r.FileName).fileName();
         if (r.LooksBinary)
             lines << ReportNotTextText.arg(name);
-        if (r.Transactions == 0)
+        if (r.Transactions == 0 && !r.LooksBinary)
             lines << ReportNoTransactionText.arg(name);
         if (r.Notes.UnfinishedRecordLine > 0)
             lines << ReportUnfinishedText.arg(name).arg(r.Notes.UnfinishedRecordLine);

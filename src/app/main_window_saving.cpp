@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 #include "platform/TextHelpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -120,6 +121,7 @@ public:
     }
 
     bool Ok() const { return FOk; }
+    TOutputFile::TError Error() const { return FFile.Error(); }
 
 private:
     TOutputFile FFile;
@@ -154,6 +156,15 @@ bool TfmMain::NeedsReverse() const
 QString TfmMain::ForceOFXExtension(const QString &aFileName)
 {
     return ChangeFileExt(aFileName, QStringLiteral(".ofx"));
+}
+
+bool TfmMain::IsLoadedInput(const QString &fileName) const
+{
+    for (const TFileReport &r : LoadReport) {
+        if (TOutputFile::SameFile(r.FileName, fileName))
+            return true;
+    }
+    return false;
 }
 
 QString TfmMain::ProposedOutputName() const
@@ -203,6 +214,13 @@ bool TfmMain::btSaveClick()
             SaveDialog1.InitialDir = edFileName.left(start - 1);
     }
     SaveDialog1.FileName = ProposedOutputName();
+    // Never propose the bank's own file (statement.ofx loaded, statement.ofx
+    // proposed): one Enter would replace it.
+    const QDir folder(SaveDialog1.InitialDir);
+    const QString base = ChangeFileExt(SaveDialog1.FileName, QString());
+    for (int n = 1; IsLoadedInput(folder.filePath(SaveDialog1.FileName)); ++n)
+        SaveDialog1.FileName = base + (n == 1 ? QStringLiteral("-converted") : QStringLiteral("-converted-%1").arg(n)) +
+                               QStringLiteral(".ofx");
     SaveDialog1.Filter = QStringLiteral("(*.ofx)|*.ofx");
     SaveDialog1.Title = SaveDialogTitle;
     SaveDialog1.MultiSelect = false;
@@ -211,6 +229,10 @@ bool TfmMain::btSaveClick()
     if (chosen.isEmpty())
         return false;
     const QString fileName = ForceOFXExtension(chosen);
+    if (IsLoadedInput(fileName)) {
+        FUI.ShowMessage(OutputIsInputText.arg(fileName));
+        return false;
+    }
     SaveDialog1.FileName = fileName;
 
     HandSettingsToWriter();
@@ -247,8 +269,19 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
         FUI.EndProgress();
         saved = output.Commit();
     }
-    if (!saved)
-        FUI.ShowMessage(CannotSaveText);
+    if (!saved) {
+        switch (output.Error()) {
+        case TOutputFile::TError::ForeignLink:
+            FUI.ShowMessage(ForeignLinkText.arg(aFileName));
+            break;
+        case TOutputFile::TError::DanglingLink:
+            FUI.ShowMessage(DanglingLinkText.arg(aFileName));
+            break;
+        default:
+            FUI.ShowMessage(CannotSaveText);
+            break;
+        }
+    }
     return saved;
 }
 

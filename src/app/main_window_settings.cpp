@@ -336,6 +336,9 @@ std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()
         {10554, &TfmMain::WritingText},
         {10555, &TfmMain::ReportProfileText},
         {10556, &TfmMain::ProfileSaveFailedText},
+        {10557, &TfmMain::ForeignLinkText},
+        {10558, &TfmMain::DanglingLinkText},
+        {10559, &TfmMain::OutputIsInputText},
     };
     return keys;
 }

@@ -22,6 +22,25 @@ bool IsSpecialFile(const QString &path)
     return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
+// Whether the kernel's protected-symlinks rule lets this process follow the
+// link at path: outside a sticky world-writable folder always; inside one only
+// when the link is the process's own or the folder owner's.
+bool MayFollowLink(const QString &path)
+{
+    struct stat link
+    {
+    };
+    struct stat folder
+    {
+    };
+    const QString dir = QFileInfo(path).absolutePath();
+    if (::lstat(QFile::encodeName(path).constData(), &link) != 0 ||
+        ::stat(QFile::encodeName(dir).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 } // namespace
 
 TOutputFile::TOutputFile(const QString &fileName) : FFileName(fileName) {}
@@ -31,25 +50,57 @@ TOutputFile::~TOutputFile()
     Cancel();
 }
 
-QString TOutputFile::ResolveLinks(const QString &fileName)
+QString TOutputFile::ResolveLinks(const QString &fileName, TError &error)
 {
+    error = TError::None;
     QString path = fileName;
+    bool followed = false;
     for (int i = 0; i < kMaxLinks; ++i) {
         const QFileInfo info(path);
         if (!info.isSymLink())
-            return path;
+            break;
+        if (!MayFollowLink(path)) {
+            error = TError::ForeignLink;
+            return QString();
+        }
         const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            return path;
+        if (target.isEmpty()) {
+            error = TError::DanglingLink;
+            return QString();
+        }
         path = target;
+        followed = true;
+    }
+    if (QFileInfo(path).isSymLink()) {
+        // A loop, or a chain longer than the system follows.
+        error = TError::CannotWrite;
+        return QString();
+    }
+    if (followed && !QFileInfo::exists(path)) {
+        error = TError::DanglingLink;
+        return QString();
     }
     return path;
+}
+
+bool TOutputFile::SameFile(const QString &a, const QString &b)
+{
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool TOutputFile::Open()
 {
     FDevice.reset();
     FOk = false;
+    FError = TError::CannotWrite;
     if (FFileName == u"-") {
         FTarget = FFileName;
         FDirect = true;
@@ -59,9 +110,13 @@ bool TOutputFile::Open()
             return false;
         FDevice = std::move(file);
         FOk = true;
+        FError = TError::None;
         return true;
     }
-    FTarget = ResolveLinks(FFileName);
+    FTarget = ResolveLinks(FFileName, FError);
+    if (FTarget.isEmpty())
+        return false;
+    FError = TError::CannotWrite;
     FDirect = IsSpecialFile(FTarget);
     if (FDirect) {
         auto file = std::make_unique<QFile>(FTarget);
@@ -75,6 +130,7 @@ bool TOutputFile::Open()
         FDevice = std::move(file);
     }
     FOk = true;
+    FError = TError::None;
     return true;
 }
 

@@ -35,6 +35,35 @@ inline QStringView FileNamePart(QStringView path)
     return path.sliced(FileNameStart(path));
 }
 
+// text with every control character (C0, DEL, C1) written as "\x1b" and the
+// like, for printing to a terminal: a payee or file name holding an escape
+// sequence must not retitle, clear or reprogram the user's terminal.
+inline QString EscapeControls(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+            break;
+        ++i;
+    }
+    if (i == text.size())
+        return text;
+    static const char kHex[] = "0123456789abcdef";
+    QString out = text.first(i);
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+            out += QLatin1String("\\x");
+            out += QLatin1Char(kHex[c >> 4]);
+            out += QLatin1Char(kHex[c & 0xf]);
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // The lines a reader walks, as a QStringList gives them (see also EncodedLines).
 class ListLines
 {

@@ -303,6 +303,37 @@ TEST_F(SavingTest, AFailedWriteSaysSoAndOpensNothing)
     EXPECT_EQ(ReadAll(blocker), QByteArray("x"));
 }
 
+TEST_F(SavingTest, ConvertNeverProposesNorWritesOverALoadedFile)
+{
+    TfmMain &fm = Form();
+    const QByteArray bank = ReadAll(Data("app_bank.ofx"));
+    const QString statement = WriteScratch(QStringLiteral("statement.ofx"), bank);
+    // A file already called as the first other name would be.
+    const QString converted = WriteScratch(QStringLiteral("statement-converted.ofx"), bank);
+    ASSERT_TRUE(fm.LoadFiles({statement, converted}).isEmpty());
+    fm.edFileName = statement;
+
+    // Chosen as it is, through another path, without its extension: refused.
+    const QString chosen[] = {statement, Scratch(QStringLiteral("./statement.ofx")),
+                              Scratch(QStringLiteral("statement"))};
+    for (const QString &name : chosen) {
+        SCOPED_TRACE(name.toStdString());
+        UI.Messages.clear();
+        UI.SaveAnswers.push_back(name);
+        EXPECT_FALSE(fm.btSaveClick());
+        ASSERT_EQ(UI.Messages.size(), 1);
+        EXPECT_TRUE(UI.Messages[0].contains(QStringLiteral("is one of the files loaded"))) << UI.Messages[0].toStdString();
+    }
+    EXPECT_EQ(ReadAll(statement), bank);
+    EXPECT_EQ(ReadAll(converted), bank);
+    for (const TFileDialogState &shown : UI.SaveShown)
+        EXPECT_EQ(shown.FileName, QStringLiteral("statement-converted-2.ofx"));
+
+    UI.SaveAnswers.push_back(Scratch(QStringLiteral("statement-converted-2.ofx")));
+    EXPECT_TRUE(fm.btSaveClick());
+    EXPECT_EQ(ReadAll(statement), bank);
+}
+
 TEST_F(SavingTest, CancellingTheSaveDialogWritesNothing)
 {
     TfmMain &fm = Form();

@@ -189,8 +189,8 @@ TEST(CsvProfileTest, DamagedTextsNameTheLine)
         {"[file]\n\n; separator\nseparator = ab\n", 4,
          "line 4: \"separator\" must be one character or comma, semicolon, tab, pipe, space"},
         {"separator = ;\n", 1, "before the first section"},
-        {"; x\n[file\n", 2, "[file"},
-        {"[file]\njust words\n", 2, "just words"},
+        {"; x\n[file\n", 2, "must end with \"]\""},
+        {"[file]\njust words\n", 2, "neither a comment, a section nor"},
         {"[file]\n= ;\n", 2, "no key"},
         {"[file]\nquote = ab\n", 2, "\"quote\" must be one character or none"},
         {"[file]\nseparator =\n", 2, "\"separator\""},
@@ -214,8 +214,9 @@ TEST(CsvProfileTest, DamagedTextsNameTheLine)
         {"[columns]\namount = \"\"\n", 2, "\"amount\""},
         {"[account]\nid = \"\"\n", 2, "\"id\" is empty"},
         {"[file]\r\nsign = normal\r\n[account]\r\ncurrency =\r\n", 4, "\"currency\""},
-        // A long line is cut in the message.
-        {"[file]\n" + QString(5000, u'x') + "\n", 2, "\"xxxxxxxxxx"},
+        // A role of one column given to a second one: which would count?
+        {"[columns]\ndate = #1\ndate = #2\n", 3, "\"date\" is given twice"},
+        {"[columns]\nAmount = Betrag\nmemo = #3\namount = #4\n", 4, "\"amount\" is given twice"},
     };
     for (const Case &c : cases) {
         TCsvProfile profile;
@@ -230,6 +231,17 @@ TEST(CsvProfileTest, DamagedTextsNameTheLine)
         EXPECT_LT(error.size(), 200) << Show(error);
         EXPECT_EQ(profile, before) << Show(c.text);
         EXPECT_FALSE(ParseCsvProfile(c.text, profile)) << "without an error text: " << Show(c.text);
+    }
+    // A profile that is a link to some other file: the message must not show
+    // what that file holds.
+    for (const char *text : {"root:x:0:0:root:/root:/bin/bash\n", "secret=hunter2\n", "[secret\n",
+                             "[file]\nhunter2\n"}) {
+        TCsvProfile profile;
+        QString error;
+        EXPECT_FALSE(ParseCsvProfile(QString::fromUtf8(text), profile, &error)) << text;
+        EXPECT_FALSE(error.contains(QStringLiteral("root")) || error.contains(QStringLiteral("hunter2")) ||
+                     error.contains(QStringLiteral("secret")))
+            << Show(error);
     }
 }
 

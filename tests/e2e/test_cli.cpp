@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -306,12 +307,13 @@ TEST_F(CliTest, HelpVersionAndUnusableArguments)
 
 TEST_F(CliTest, SetupNeedsExactlyTwoArguments)
 {
-    // Three arguments: an ordinary conversion whose first input does not exist.
+    // Three arguments: an ordinary conversion, whose first argument is neither
+    // a profile nor a file.
     const QString out = Work(QStringLiteral("out.ofx"));
     const RunResult r = Vantorel({"setup", Data("app_ccard.qif"), out});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("setup")));
-    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("setup is no file, nor a profile")));
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
@@ -323,19 +325,27 @@ TEST_F(CliTest, InputsWithoutATransactionLeaveAnExistingOutputAlone)
     {
         const char *name;
         QByteArray bytes;
+        const char *said;
     } cases[] = {
-        {"empty.qif", ""},
-        {"mark.qif", "\xEF\xBB\xBF"},
-        {"garbage.qif", QByteArray("\x00\x01\x02\x03\x1F\x80\xFF\xFE\r\n\x7F\xC3", 11)},
-        {"cut.ofx", "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>"
-                    "\r\n<BANKTR"},
+        {"empty.qif", "", "no transaction found"},
+        {"mark.qif", "\xEF\xBB\xBF", "no transaction found"},
+        {"garbage.qif", QByteArray("\x00\x01\x02\x03\x1F\x80\xFF\xFE\r\n\x7F\xC3", 11),
+         "does not look like a text file"},
+        // An image named as a QIF file once became a "No Payee 0.00" transaction.
+        {"image.qif",
+         QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x06", 26),
+         "does not look like a text file"},
+        {"cut.ofx",
+         "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<STMTRS>"
+         "\r\n<BANKTR",
+         "no transaction found"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString input = WriteWork(QString::fromLatin1(c.name), c.bytes);
         const RunResult r = Vantorel({input, out});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("no transaction found"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("out.ofx was not written"))) << r.err.toStdString();
         EXPECT_EQ(ReadAll(out), yesterday);
     }
@@ -546,15 +556,177 @@ TEST_F(CliTest, AProfileArgumentReadsCsvInputsItsWay)
                                               "payee=#2, credit=#4, debit=#5")))
         << r.err.toStdString();
 
-    // A damaged profile is said so, and the file is read as if there were none.
+    // A damaged profile named on the command line is an unusable argument: the
+    // output keeps what it had.
+    const QByteArray before = ReadAll(out);
     ASSERT_TRUE(profile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     profile.write("[file]\nseparator = semicolon and comma\n");
     profile.close();
     r = Vantorel({QStringLiteral("elba"), input, out});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("elba.csv: the profile could not be used"))) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the profile elba cannot be used"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("line 2"))) << r.err.toStdString();
-    EXPECT_TRUE(ReadAll(out).contains("<TRNAMT>33.87"));
+    EXPECT_EQ(ReadAll(out), before);
+}
+
+TEST_F(CliTest, AFirstArgumentThatIsNeitherAProfileNorAFileIsAnArgumentError)
+{
+    const QString folder = Config(QStringLiteral("Tamberlyn/CSV Mappings"));
+    QDir().mkpath(folder);
+    const auto writeProfile = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    writeProfile(folder + QStringLiteral("/good.csvmap"), "[columns]\ndate = #1\n");
+    // Names that reach out of the folder, or hide in it.
+    writeProfile(folder + QStringLiteral("/../outside.csvmap"), "[columns]\ndate = #1\n");
+    writeProfile(folder + QStringLiteral("/.hidden.csvmap"), "[columns]\ndate = #1\n");
+    writeProfile(folder + QStringLiteral("/twice.csvmap"), "[columns]\ndate = #1\ndate = #2\n");
+    const QString secret = WriteWork(QStringLiteral("secret.txt"), "password=hunter2\n");
+    ASSERT_TRUE(QFile::link(secret, folder + QStringLiteral("/linked.csvmap")));
+    const QString fifo = Work(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const QString input = Data("app_ccard.qif");
+    const QString out = Work(QStringLiteral("out.ofx"));
+    struct Case
+    {
+        const char *first;
+        const char *said;
+    } cases[] = {
+        {"godo", "godo is no file, nor a profile of"},
+        {"../outside", "../outside is no profile name"},
+        {".hidden", ".hidden is no profile name"},
+        {"twice", "\"date\" is given twice"},
+        {"linked", "the profile linked cannot be used"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        const RunResult r = Vantorel({QString::fromUtf8(c.first), input, out});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("hunter2"))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(Vantorel({QStringLiteral("--list"), QString::fromUtf8(c.first), input}).exitCode, 2);
+    }
+    const RunResult r = Vantorel({fifo, input, out});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is not a regular file, nor a profile"))) << r.err.toStdString();
+
+    // A good profile, and a missing input named as inputs are, are no such error.
+    EXPECT_EQ(Vantorel({QStringLiteral("good"), input, out}).exitCode, 0);
+    EXPECT_EQ(Vantorel({Work(QStringLiteral("march.qif")), input, out}).exitCode, 0);
+}
+
+TEST_F(CliTest, AnOutputThatIsOneOfTheInputsIsRefused)
+{
+    const QByteArray bank = ReadAll(Data("app_bank.ofx"));
+    QDir(Work(QString())).mkpath(QStringLiteral("sub"));
+    const QString original = WriteWork(QStringLiteral("s.ofx"), bank);
+    ASSERT_TRUE(QFile::link(original, Work(QStringLiteral("link.ofx"))));
+    ASSERT_EQ(::link(QFile::encodeName(original).constData(),
+                     QFile::encodeName(Work(QStringLiteral("hard.ofx"))).constData()),
+              0);
+    const QString outputs[] = {original, Work(QStringLiteral("sub/../s.ofx")), Work(QStringLiteral("link.ofx")),
+                               Work(QStringLiteral("hard.ofx"))};
+    for (const QString &output : outputs) {
+        SCOPED_TRACE(output.toStdString());
+        const RunResult r = Vantorel({Data("app_ccard.qif"), original, output});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("is also an input"))) << r.err.toStdString();
+        EXPECT_EQ(ReadAll(original), bank);
+    }
+}
+
+TEST_F(CliTest, LinksThatTheKernelWouldNotFollowAreRefused)
+{
+    const QString input = Data("app_ccard.qif");
+    // A folder like /tmp: every user may write, only owners may remove.
+    const QString shared = Work(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = WriteWork(QStringLiteral("victim.txt"), "mine");
+
+    // A link to nothing: following it would create a file somewhere else.
+    const QString dangling = shared + QStringLiteral("/dangling.ofx");
+    ASSERT_TRUE(QFile::link(Work(QStringLiteral("elsewhere.ofx")), dangling));
+    RunResult r = Vantorel({input, dangling});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("link to a file that does not exist"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Work(QStringLiteral("elsewhere.ofx"))));
+
+    // The user's own link in the shared folder is followed.
+    const QString own = shared + QStringLiteral("/own.ofx");
+    const QString target = WriteWork(QStringLiteral("target.ofx"), "old");
+    ASSERT_TRUE(QFile::link(target, own));
+    EXPECT_EQ(Vantorel({input, own}).exitCode, 0);
+    EXPECT_EQ(ReadAll(target).count("<STMTTRN>"), 2);
+
+    // Another user's link there is a trap.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs the super-user";
+    const QString foreign = shared + QStringLiteral("/foreign.ofx");
+    ASSERT_TRUE(QFile::link(victim, foreign));
+    ASSERT_EQ(::lchown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    r = Vantorel({input, foreign});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("another user made"))) << r.err.toStdString();
+    EXPECT_EQ(ReadAll(victim), QByteArray("mine"));
+    EXPECT_TRUE(QFileInfo(foreign).isSymLink());
+}
+
+TEST_F(CliTest, AnInputCutShortWritesNothingUnlessPartialIsGiven)
+{
+    const QString out = Work(QStringLiteral("out.ofx"));
+    ASSERT_EQ(Vantorel({Data("app_ccard.qif"), out}).exitCode, 0);
+    const QByteArray complete = ReadAll(out);
+    const QByteArray qif = "!Type:Bank\nD01/05/2024\nT-1.00\nPCoffee\n^\nD01/06/2024\nT-2.00\nPBakery\n"
+                           "^\nD01/07/2024\nT-3.00\nPGrocer\nMweekly\n^\nD01/08/2024\nT-4.00\nPBook shop\n^\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.ofx", ReadAll(Data("app_bank.ofx")).first(700)},
+        {"cut.qif", qif.first(qif.indexOf("PGrocer") + 4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = WriteWork(QString::fromLatin1(c.name), c.bytes);
+        RunResult r = Vantorel({input, out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("seems cut short"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--partial"))) << r.err.toStdString();
+        EXPECT_EQ(ReadAll(out), complete);
+        r = Vantorel({QStringLiteral("--partial"), input, out});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cut short"))) << r.err.toStdString();
+        EXPECT_NE(ReadAll(out), complete);
+        WriteWork(QStringLiteral("out.ofx"), complete);
+    }
+}
+
+TEST_F(CliTest, ControlCharactersNeverReachTheTerminalRaw)
+{
+    // A payee that would retitle the terminal and clear the screen, and a file
+    // name that holds an escape.
+    const QString input = WriteWork(QStringLiteral("evil.qif"),
+                                    "!Type:Bank\nD01/05/2024\nT-1.00\nP\x1b]0;owned\x07Shop\x1b[2J\x9b\n^\n");
+    RunResult r = Vantorel({QStringLiteral("--list"), input});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\\x1b]0;owned\\x07Shop\\x1b[2J"))) << r.out.toStdString();
+    const QString missing = Work(QStringLiteral("a\x1b[2Jb.qif"));
+    r = Vantorel({missing, input, Work(QStringLiteral("out.ofx"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("a\\x1b[2Jb.qif"))) << r.err.toStdString();
+    r = Vantorel({QStringLiteral("--target=\x1b]0;x\x07"), input, Work(QStringLiteral("out.ofx"))});
+    EXPECT_EQ(r.exitCode, 2);
+    for (const QString &text : {r.out, r.err}) {
+        for (QChar c : text)
+            EXPECT_FALSE((c < u' ' && c != u'\n') || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+                << "raw control " << int(c.unicode());
+    }
 }
 
 TEST_F(CliTest, CsvFilesInWindowsCodePagesAndUtf16AreDecoded)

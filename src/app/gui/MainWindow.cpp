@@ -253,13 +253,6 @@ int ComboWidth(const QComboBox *box, const QString &text)
     return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, box).width();
 }
 
-// Roles that one column at most can have: giving one to a column takes it from
-// the column that had it. Memo and category parts may come from several.
-bool SingleColumnRole(TCsvRole role)
-{
-    return role != TCsvRole::Ignore && role != TCsvRole::Memo && role != TCsvRole::Category;
-}
-
 } // namespace
 
 // The column header of the CSV preview: a role drop-down over every column, so
@@ -1858,7 +1851,7 @@ void TMainWindow::OnRoleChanged(int column, int index)
         layout.Roles.resize(static_cast<size_t>(column) + 1, TCsvRole::Ignore);
     if (layout.Roles[static_cast<size_t>(column)] == role)
         return;
-    if (SingleColumnRole(role))
+    if (CsvRoleIsSingle(role))
         std::replace(layout.Roles.begin(), layout.Roles.end(), role, TCsvRole::Ignore);
     layout.Roles[static_cast<size_t>(column)] = role;
     ReadCsvAgain([this, &layout] { FForm.ApplyCsvLayout(layout); });

@@ -37,6 +37,12 @@ QString CsvRoleName(TCsvRole role);
 std::optional<TCsvRole> CsvRoleOfName(QStringView name);
 // Every role in the order above.
 const std::vector<TCsvRole> &CsvRoles();
+// Roles that one column at most can have; memo and category parts may come
+// from several columns, and any number are ignored.
+inline bool CsvRoleIsSingle(TCsvRole role)
+{
+    return role != TCsvRole::Ignore && role != TCsvRole::Memo && role != TCsvRole::Category;
+}
 
 // How the amounts of a file are signed.
 enum class TCsvSign : std::uint8_t

@@ -167,13 +167,6 @@ private:
     std::optional<QString> FSection;
 };
 
-// A line as the message quotes it: a long one is cut.
-QString Shown(const QString &line)
-{
-    constexpr qsizetype kShown = 60;
-    return line.size() <= kShown ? line : line.first(kShown) + QChar(0x2026);
-}
-
 QString Must(const QString &key, const QString &what)
 {
     return QStringLiteral("\"%1\" must be %2").arg(key, what);
@@ -186,7 +179,7 @@ QString ProfileReader::Line(QStringView line)
         return {};
     if (text.startsWith(u'[')) {
         if (!text.endsWith(u']'))
-            return QStringLiteral("\"%1\" is not a section name: it must end with \"]\"").arg(Shown(text));
+            return QStringLiteral("a section name must end with \"]\"");
         const QString name = text.sliced(1, text.size() - 2).trimmed();
         FSection = name;
         for (const QString &known : {kFile, kColumns, kAccount})
@@ -196,13 +189,13 @@ QString ProfileReader::Line(QStringView line)
     }
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0)
-        return QStringLiteral("\"%1\" is neither a comment, a section nor \"key = value\"").arg(Shown(text));
+        return QStringLiteral("the line is neither a comment, a section nor \"key = value\"");
     const QString key = text.first(equals).trimmed();
     const QString raw = text.sliced(equals + 1).trimmed();
     if (key.isEmpty())
-        return QStringLiteral("\"%1\" has no key before \"=\"").arg(Shown(text));
+        return QStringLiteral("the line has no key before \"=\"");
     if (!FSection)
-        return QStringLiteral("\"%1\" comes before the first section, such as [file]").arg(Shown(key));
+        return QStringLiteral("a key comes before the first section, such as [file]");
     if (!IsKnownKey(*FSection, key)) {
         FProfile.Unknown << *FSection + u'/' + key + u'=' + raw;
         return {};
@@ -303,7 +296,13 @@ QString ProfileReader::Columns(const QString &key, const QString &value, bool qu
     } else {
         ref.Header = value;
     }
-    FProfile.Columns.emplace_back(*CsvRoleOfName(key), ref);
+    const TCsvRole role = *CsvRoleOfName(key);
+    if (CsvRoleIsSingle(role)) {
+        for (const auto &[named, earlier] : FProfile.Columns)
+            if (named == role)
+                return QStringLiteral("\"%1\" is given twice: one column has it").arg(key);
+    }
+    FProfile.Columns.emplace_back(role, ref);
     return {};
 }
 
@@ -376,12 +375,6 @@ QString ColumnText(const TCsvColumnRef &ref)
     return Quoted(ref.Header, true);
 }
 
-bool IsValidName(const QString &name)
-{
-    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(u':') && !name.contains(QChar(0));
-}
-
 QString ProfilePath(const QString &folder, const QString &name)
 {
     return QDir(folder).filePath(name + QStringLiteral(".csvmap"));
@@ -401,6 +394,12 @@ std::optional<int> InRange(int n, int least = 0)
 }
 
 } // namespace
+
+bool IsCsvProfileName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(u':') && !name.contains(QChar(0));
+}
 
 bool ParseCsvProfile(const QString &text, TCsvProfile &profile, QString *error)
 {
@@ -505,7 +504,7 @@ bool LoadCsvProfile(const QString &folder, const QString &name, TCsvProfile &pro
 {
     const QString path = ProfilePath(folder, name);
     const QString shown = QDir::toNativeSeparators(path);
-    if (!IsValidName(name)) {
+    if (!IsCsvProfileName(name)) {
         SetError(error, QStringLiteral("\"%1\" is not the name of a mapping profile").arg(name));
         return false;
     }
@@ -552,7 +551,7 @@ bool LoadCsvProfile(const QString &folder, const QString &name, TCsvProfile &pro
 
 bool SaveCsvProfile(const QString &folder, const QString &name, const TCsvProfile &profile, QString *error)
 {
-    if (!IsValidName(name)) {
+    if (!IsCsvProfileName(name)) {
         SetError(error,
                  QStringLiteral("\"%1\" cannot be the name of a mapping profile: it must not be empty, "
                                 "start with \".\" or hold / \\ :")

@@ -53,9 +53,14 @@
 //
 // A key that is not one of these (also a role word this version does not know)
 // is kept, unread, and written back when the profile is saved. A known key with
-// a value that means nothing, a line that is neither of the above, or a file
+// a value that means nothing, a role other than memo, category and ignore
+// given to a second column, a line that is neither of the above, or a file
 // that is not UTF-8 text makes the profile damaged: reading it fails with a
 // message naming the line, and the caller falls back to recognising the file.
+
+// Whether name can name a profile of the profiles folder: a plain file name
+// ("../x", ".hidden" and "a/b" name none).
+bool IsCsvProfileName(const QString &name);
 
 // Reads a profile from its text. False with *error set (when given) to a
 // message naming the first damaged line; profile is then left unchanged.
