@@ -111,8 +111,15 @@ struct TFileReport
     // Lines of a UTF-8 file that were not valid UTF-8 and were read as Windows-1252.
     qsizetype WesternLines = 0;
     qsizetype FirstWesternLine = 0;
-    // This file proved another day/month order than the one the files before it
-    // were read in: those files' names, and the order ("D/M/Y").
+    // Where the file's transactions begin in the workbench's list.
+    qsizetype First = 0;
+    // The day/month order the file's own dates prove ("d/m/y"; a CSV file's
+    // recognised or profile order counts as proved), empty when they prove
+    // none; and the order its dates are read in now.
+    QString ProvedOrder;
+    QString ReadOrder;
+    // This file proved the order that files proving none were read again in:
+    // those files' names, and the order ("D/M/Y").
     QStringList Redated;
     QString RedatedOrder;
     // A CSV file: how it was read, and why the chosen profile could not be used.
@@ -409,12 +416,28 @@ private:
     // After transactions were re-dated: split parts follow their transaction and
     // accounts learn their new date range.
     void DatesChanged();
+    // The order dates are read in when nothing proves one: the box's when the
+    // user chose it, else the date reader's own default.
+    QString BaseDateOrder() const;
+    // Reads the dates of a loaded file again in order; with mark, a date that
+    // this changes gets the warning mark. True when any date changed.
+    bool RedateFile(TFileReport &report, const QString &order, bool mark);
+    // After a file was loaded: files whose dates prove no order are read in the
+    // order the other files of the load prove (the most of them), each file
+    // that proves one keeps its own, and the box shows the order used.
+    void SettleDateOrders();
+    // The check marks of the rows of each loaded file, by position in the file,
+    // and putting them back after the same files were read again.
+    std::vector<std::vector<bool>> CheckMarksByFile() const;
+    void RestoreCheckMarks(const QStringList &files, const std::vector<std::vector<bool>> &marks);
     void BuildOpenDialogFilter();
     void SortRows(int column);
 
     IMainWindowUI &FUI;
     int FSortColumn = -1;
     bool FDateOrderChosen = false;
+    // The date reader's order at start, before any file taught it another.
+    QString FDefaultDateOrder;
     // The end balance was given for this run (on the command line).
     bool FBalanceGiven = false;
     // Whether LoadFile keeps the lines of the file for the raw view.

@@ -11,6 +11,7 @@
 #include "recognition/DateHelper.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace {
@@ -66,6 +67,11 @@ bool TfmMain::LoadFile(const QString &aFileName)
             csv.Profile = &profile;
     }
 
+    // Each file is read in the order its own dates prove: the reader starts from
+    // the base order and notes a date that proves another.
+    const QString base = BaseDateOrder();
+    TDateHelper::SetPreferredDateFormat(base);
+    TDateHelper::SetConfirmedDateFormat(QString());
     std::optional<EncodedLines> lines;
     try {
         if (csv.Profile && profile.Encoding)
@@ -125,26 +131,171 @@ bool TfmMain::LoadFile(const QString &aFileName)
         return false;
     }
     lines.reset();
+    report.First = before;
     report.Transactions = transactions.size() - before;
 
-    if (TDateHelper::RescanNeeded()) {
-        // The file proved another date order: every date of the workbench was
-        // read in the wrong one, those of files loaded before this one included.
-        TDateHelper::SetConfirmedAsPreferredDateFormat();
-        for (const TFileReport &earlier : LoadReport) {
-            if (earlier.Transactions > 0)
-                report.Redated << earlier.FileName;
-        }
-        report.RedatedOrder = TDateHelper::PreferredDateFormat().toUpper();
-        for (TParsedTransaction *T : std::as_const(transactions)) {
-            TDateTime d = 0;
-            if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
-                T->SetDate(d);
-        }
-        DatesChanged();
+    const QString proved = TDateHelper::ConfirmedDateFormat();
+    TDateHelper::SetPreferredDateFormat(base);
+    report.ReadOrder = base;
+    if (report.Csv && !report.Csv->DateOrder.isEmpty()) {
+        // The CSV reader read the whole date column in the order it recognised.
+        report.ProvedOrder = report.Csv->DateOrder;
+        report.ReadOrder = report.ProvedOrder;
+    } else if (!proved.isEmpty()) {
+        report.ProvedOrder = TDateHelper::GetDateFormatByIndex(TDateHelper::GetDateFormatIndex(proved));
+        // The dates before the one that proved the order were read in another.
+        if (RedateFile(report, report.ProvedOrder, false))
+            DatesChanged();
     }
     LoadReport.push_back(std::move(report));
+    SettleDateOrders();
     return true;
+}
+
+QString TfmMain::BaseDateOrder() const
+{
+    const QString order = FDateOrderChosen ? cbInputDateFormatText() : FDefaultDateOrder;
+    return TDateHelper::GetDateFormatByIndex(TDateHelper::GetDateFormatIndex(order));
+}
+
+bool TfmMain::RedateFile(TFileReport &report, const QString &order, bool mark)
+{
+    bool changed = false;
+    const qsizetype end = qMin(report.First + report.Transactions, transactions.size());
+    const QString confirmed = TDateHelper::ConfirmedDateFormat();
+    for (qsizetype i = report.First; i < end; ++i) {
+        TParsedTransaction *T = transactions[i];
+        TDateTime d = 0;
+        if (T->RawDate().isEmpty() || !TDateHelper::ConvertDate(T->RawDate(), d, order, 0) || d == T->Date())
+            continue;
+        T->SetDate(d);
+        // Read back in the file's own order, a date needs no more look.
+        if (mark)
+            T->MarkGuessed(TParsedTransaction::gsDateOrder);
+        else
+            T->ClearGuessed(TParsedTransaction::gsDateOrder);
+        changed = true;
+    }
+    TDateHelper::SetConfirmedDateFormat(confirmed);
+    report.ReadOrder = order;
+    return changed;
+}
+
+void TfmMain::SettleDateOrders()
+{
+    const QString base = BaseDateOrder();
+    QString learned = base;
+    const TFileReport *prover = nullptr;
+    if (!FDateOrderChosen) {
+        // The order most files prove; on a tie the base order, if tied, else the
+        // one proved first, so that the order of the files rarely matters.
+        QStringList orders;
+        QList<int> votes;
+        for (const TFileReport &r : LoadReport) {
+            if (r.ProvedOrder.isEmpty() || r.Transactions == 0)
+                continue;
+            const qsizetype k = orders.indexOf(r.ProvedOrder);
+            if (k < 0) {
+                orders << r.ProvedOrder;
+                votes << 1;
+            } else {
+                ++votes[k];
+            }
+        }
+        int best = 0;
+        for (qsizetype k = 0; k < orders.size(); ++k) {
+            if (votes[k] > best || (votes[k] == best && orders[k] == base)) {
+                best = votes[k];
+                learned = orders[k];
+            }
+        }
+        for (const TFileReport &r : LoadReport) {
+            if (r.ProvedOrder == learned && r.Transactions > 0) {
+                prover = &r;
+                break;
+            }
+        }
+    }
+    bool changed = false;
+    QStringList redated;
+    for (TFileReport &r : LoadReport) {
+        r.Redated.clear();
+        r.RedatedOrder.clear();
+        if (!r.ProvedOrder.isEmpty())
+            continue;
+        // A date that reads the same in both orders needs no look; one that the
+        // other file's order changes does.
+        if (r.ReadOrder != learned)
+            changed = RedateFile(r, learned, learned != base) || changed;
+        if (learned == base)
+            continue;
+        const qsizetype end = qMin(r.First + r.Transactions, transactions.size());
+        for (qsizetype i = r.First; i < end; ++i) {
+            if (transactions[i]->Guessed() & TParsedTransaction::gsDateOrder) {
+                redated << r.FileName;
+                break;
+            }
+        }
+    }
+    if (changed)
+        DatesChanged();
+    if (prover && !redated.isEmpty()) {
+        TFileReport &p = LoadReport[static_cast<std::size_t>(prover - LoadReport.data())];
+        p.Redated = redated;
+        p.RedatedOrder = learned.toUpper();
+    }
+    if (!FDateOrderChosen) {
+        // The box shows the order files that prove none were read in; showing
+        // it chooses nothing.
+        const int index = TDateHelper::GetDateFormatIndex(learned);
+        if (index >= 0)
+            cbInputDateFormatIndex = index;
+    }
+}
+
+std::vector<std::vector<bool>> TfmMain::CheckMarksByFile() const
+{
+    QHash<const TParsedTransaction *, bool> checked;
+    checked.reserve(static_cast<qsizetype>(lvImport.Items.size()));
+    for (const TListRow &row : lvImport.Items) {
+        if (row.Data)
+            checked.insert(row.Data, row.Checked);
+    }
+    std::vector<std::vector<bool>> marks;
+    marks.reserve(LoadReport.size());
+    for (const TFileReport &r : LoadReport) {
+        std::vector<bool> &file = marks.emplace_back();
+        const qsizetype end = qMin(r.First + r.Transactions, transactions.size());
+        file.reserve(static_cast<std::size_t>(qMax(qsizetype(0), end - r.First)));
+        for (qsizetype i = r.First; i < end; ++i)
+            file.push_back(checked.value(transactions[i], true));
+    }
+    return marks;
+}
+
+void TfmMain::RestoreCheckMarks(const QStringList &files, const std::vector<std::vector<bool>> &marks)
+{
+    QHash<const TParsedTransaction *, bool> unchecked;
+    for (const TFileReport &r : LoadReport) {
+        const qsizetype k = files.indexOf(r.FileName);
+        if (k < 0 || static_cast<std::size_t>(k) >= marks.size())
+            continue;
+        const std::vector<bool> &file = marks[static_cast<std::size_t>(k)];
+        // Read again in another layout, the file's rows may be others: then they
+        // come in checked, as new rows do.
+        if (static_cast<qsizetype>(file.size()) != r.Transactions)
+            continue;
+        for (qsizetype i = 0; i < r.Transactions; ++i) {
+            if (!file[static_cast<std::size_t>(i)])
+                unchecked.insert(transactions[r.First + i], false);
+        }
+    }
+    if (unchecked.isEmpty())
+        return;
+    for (TListRow &row : lvImport.Items) {
+        if (row.Data && unchecked.contains(row.Data))
+            row.Checked = false;
+    }
 }
 
 void TfmMain::DatesChanged()
@@ -165,10 +316,15 @@ void TfmMain::DatesChanged()
 
 void TfmMain::ReloadFile()
 {
+    QStringList files;
+    for (const TFileReport &r : LoadReport)
+        files << r.FileName;
+    const std::vector<std::vector<bool>> marks = CheckMarksByFile();
     ClearListView();
     ApplyChosenDateOrder();
     LoadFile(edFileName);
     UpdateTransactionsView();
+    RestoreCheckMarks(files, marks);
 }
 
 void TfmMain::ReloadFiles()
@@ -178,12 +334,15 @@ void TfmMain::ReloadFiles()
         files << r.FileName;
     if (files.isEmpty() && !FileNameShowsPlaceholder() && QFileInfo(edFileName).isFile())
         files << edFileName;
+    // The user's review survives reading the same files again.
+    const std::vector<std::vector<bool>> marks = CheckMarksByFile();
     ClearListView();
     meFileSource.clear();
     ApplyChosenDateOrder();
     for (const QString &file : std::as_const(files))
         LoadFile(file);
     UpdateTransactionsView();
+    RestoreCheckMarks(files, marks);
 }
 
 bool TfmMain::IsSupportedInput(const QString &aFileName)

@@ -91,22 +91,6 @@ QCollator GridCollator()
     return collator;
 }
 
-// The same date in another year; 29 February becomes 28 February in a year
-// without it, so that one leap-day transaction does not stop the year change.
-TDateTime WithYear(TDateTime d, int year)
-{
-    int y = 0;
-    int m = 0;
-    int day = 0;
-    DateTimeUtil::DecodeDate(d, y, m, day);
-    TDateTime date = DateTimeUtil::EncodeDate(year, m, day);
-    if (date == 0 && m == 2 && day == 29)
-        date = DateTimeUtil::EncodeDate(year, 2, 28);
-    if (date == 0)
-        return d;
-    return date + (d - DateTimeUtil::DateOf(d));
-}
-
 } // namespace
 
 void TfmMain::PopulateColumnHeader()
@@ -128,13 +112,19 @@ void TfmMain::PopulateColumnHeader()
 
 void TfmMain::UpdateTransactionsView()
 {
+    // Rows the user unchecked stay unchecked; rows of new files come in checked.
+    QHash<const TParsedTransaction *, bool> unchecked;
+    for (const TListRow &row : lvImport.Items) {
+        if (row.Data && !row.Checked)
+            unchecked.insert(row.Data, false);
+    }
     lvImport.Items.clear();
     lvImport.Items.reserve(static_cast<std::size_t>(transactions.size()));
     for (TParsedTransaction *T : std::as_const(transactions)) {
         TListRow &row = lvImport.Items.emplace_back(T);
         T->SetRow(static_cast<qint32>(lvImport.Items.size()));
         FillTransactionListItem(row);
-        row.Checked = true;
+        row.Checked = unchecked.isEmpty() || !unchecked.contains(T);
     }
 }
 
@@ -479,11 +469,32 @@ void TfmMain::edYearChange(int newyear)
 
 void TfmMain::AdjustYear(int newyear)
 {
-    for (TParsedTransaction *T : std::as_const(transactions)) {
-        // No date stays no date rather than becoming 30 December of newyear.
-        if (T->Date() != 0)
-            T->SetDate(WithYear(T->Date(), newyear));
+    // Only dates written without a year take the box's: read in two years, such
+    // a date comes out in each of them, one that has its own year does not.
+    // Dates repeat, so each distinct text of a file is read once.
+    const QString confirmed = TDateHelper::ConfirmedDateFormat();
+    for (const TFileReport &r : LoadReport) {
+        const QString order = r.ReadOrder.isEmpty() ? BaseDateOrder() : r.ReadOrder;
+        QHash<QString, TDateTime> read;
+        const qsizetype end = qMin(r.First + r.Transactions, transactions.size());
+        for (qsizetype i = r.First; i < end; ++i) {
+            TParsedTransaction *T = transactions[i];
+            // No date stays no date rather than becoming a day of newyear.
+            if (T->Date() == 0 || T->RawDate().isEmpty())
+                continue;
+            auto found = read.constFind(T->RawDate());
+            if (found == read.cend()) {
+                TDateTime inYear = 0;
+                TDateTime inOther = 0;
+                const bool ok = TDateHelper::ConvertDate(T->RawDate(), inYear, order, newyear) &&
+                                TDateHelper::ConvertDate(T->RawDate(), inOther, order, newyear == 9999 ? 1900 : newyear + 1);
+                found = read.insert(T->RawDate(), ok && inYear != inOther ? inYear : TDateTime(0));
+            }
+            if (*found != 0)
+                T->SetDate(*found);
+        }
     }
+    TDateHelper::SetConfirmedDateFormat(confirmed);
     TDateHelper::DefaultYear = newyear;
     DatesChanged();
     UpdateTransactionsView();

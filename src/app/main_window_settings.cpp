@@ -47,7 +47,7 @@ QString CreateFolder(const QString &folder)
 
 } // namespace
 
-TfmMain::TfmMain(IMainWindowUI &ui) : FUI(ui) {}
+TfmMain::TfmMain(IMainWindowUI &ui) : FUI(ui), FDefaultDateOrder(TDateHelper::PreferredDateFormat()) {}
 
 TfmMain::~TfmMain()
 {

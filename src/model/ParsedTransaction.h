@@ -206,9 +206,12 @@ public:
     {
         gsDate = 1,
         gsAmount = 2,
+        // The date was read in the day/month order other files proved.
+        gsDateOrder = 4,
     };
     std::uint8_t Guessed() const { return FGuessed; }
     void MarkGuessed(TGuess what) { FGuessed |= what; }
+    void ClearGuessed(TGuess what) { FGuessed &= static_cast<std::uint8_t>(~what); }
 
     bool isTouched() const { return FTouched; }
     void SetTouched() { FTouched = true; }

@@ -1,6 +1,9 @@
 #include "WorkbenchFixture.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 using namespace DateTimeUtil;
 
@@ -169,6 +172,84 @@ TEST_F(LoadingTest, AFileThatProvesTheDayFirstOrderRedatesEarlierFiles)
     EXPECT_EQ(DateOf(A->MaxDate()), EncodeDate(2020, 4, 3));
 }
 
+// Each file is read in the order its own dates prove, whatever files come with
+// it and in whatever order; files that prove none take the order most of the
+// others prove (the reader's default on a tie), and their dates that this
+// changes are marked for a look.
+TEST_F(LoadingTest, EachFileKeepsTheDateOrderItProvesInAnyMixedLoad)
+{
+    const QString dayFirstCsv = WriteScratch(QStringLiteral("giro.csv"), "Datum;Empfänger;Betrag\n"
+                                                                         "13.01.2020;Stadtwerke;-1,00\n"
+                                                                         "02.03.2020;Bäckerei;-2,00\n");
+    const QString monthFirstCsv = WriteScratch(QStringLiteral("card.csv"), "Date,Payee,Amount\n"
+                                                                           "01/13/2020,Diner,-3.00\n"
+                                                                           "03/02/2020,Cinema,-4.00\n");
+    const QString ambiguous = Data("app_ambiguous.qif");
+    const QString dayFirst = Data("app_dayfirst.qif");
+    const QString monthFirst = Data("app_monthfirst.qif");
+    const TDateTime jan2 = EncodeDate(2020, 1, 2), feb1 = EncodeDate(2020, 2, 1);
+    const TDateTime mar4 = EncodeDate(2020, 3, 4), apr3 = EncodeDate(2020, 4, 3);
+    struct Case
+    {
+        QStringList files;
+        // The dates of the ambiguous file when it is loaded, and whether they
+        // are marked.
+        TDateTime coffee;
+        TDateTime books;
+        bool marked;
+        const char *box;
+    } cases[] = {
+        {{dayFirstCsv, monthFirstCsv}, 0, 0, false, "M/D/Y"},
+        {{ambiguous, dayFirst}, feb1, apr3, true, "D/M/Y"},
+        {{ambiguous, dayFirstCsv}, feb1, apr3, true, "D/M/Y"},
+        {{ambiguous, monthFirst, dayFirst}, jan2, mar4, false, "M/D/Y"},
+        {{ambiguous, dayFirst, monthFirstCsv, dayFirstCsv}, feb1, apr3, true, "D/M/Y"},
+    };
+    for (const Case &c : cases) {
+        QStringList files = c.files;
+        std::sort(files.begin(), files.end());
+        do {
+            SCOPED_TRACE(files.join(QStringLiteral(", ")).toStdString());
+            TfmMain &fm = Form();
+            ASSERT_TRUE(fm.LoadFiles(files).isEmpty());
+            QHash<QString, TDateTime> byPayee;
+            QHash<QString, bool> marked;
+            for (const TParsedTransaction *T : fm.transactions) {
+                byPayee.insert(T->Payee(), DateOf(T->Date()));
+                marked.insert(T->Payee(), (T->Guessed() & TParsedTransaction::gsDateOrder) != 0);
+            }
+            if (files.contains(dayFirstCsv)) {
+                EXPECT_EQ(byPayee.value(QStringLiteral("Bäckerei")), EncodeDate(2020, 3, 2));
+                EXPECT_FALSE(marked.value(QStringLiteral("Bäckerei")));
+            }
+            if (files.contains(monthFirstCsv)) {
+                EXPECT_EQ(byPayee.value(QStringLiteral("Cinema")), EncodeDate(2020, 3, 2));
+            }
+            if (files.contains(dayFirst)) {
+                EXPECT_EQ(byPayee.value(QStringLiteral("BAKERY")), EncodeDate(2020, 2, 13));
+            }
+            if (files.contains(monthFirst)) {
+                EXPECT_EQ(byPayee.value(QStringLiteral("FLORIST")), EncodeDate(2020, 12, 25));
+            }
+            if (files.contains(ambiguous)) {
+                EXPECT_EQ(byPayee.value(QStringLiteral("COFFEE SHOP")), c.coffee);
+                EXPECT_EQ(byPayee.value(QStringLiteral("BOOK STORE")), c.books);
+                EXPECT_EQ(marked.value(QStringLiteral("COFFEE SHOP")), c.marked);
+                EXPECT_EQ(marked.value(QStringLiteral("BOOK STORE")), c.marked);
+                // The statement spans the dates as they are now.
+                for (const TParsedTransaction *T : fm.transactions) {
+                    if (T->Payee() == u"COFFEE SHOP") {
+                        EXPECT_EQ(DateOf(T->Account()->MinDate()), qMin(c.coffee, c.books));
+                    }
+                }
+            }
+            EXPECT_EQ(fm.cbInputDateFormatText(), QLatin1String(c.box));
+            FForm.reset();
+            ResetProcessState();
+        } while (std::next_permutation(files.begin(), files.end()));
+    }
+}
+
 TEST_F(LoadingTest, TheChosenDateOrderReadsAmbiguousDates)
 {
     TfmMain &fm = Form();
@@ -192,7 +273,7 @@ TEST_F(LoadingTest, ChangingTheDateOrderReadsEveryLoadedFileAgain)
     EXPECT_EQ(Dates(fm).mid(loaded - 2), (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3)}));
 }
 
-TEST_F(LoadingTest, AFileThatProvesAnotherOrderBeatsTheChosenOne)
+TEST_F(LoadingTest, AFileThatProvesAnotherOrderKeepsItWhileTheChosenOneReadsTheRest)
 {
     TfmMain &fm = Form();
     fm.cbInputDateFormatIndex = 1;
@@ -200,7 +281,8 @@ TEST_F(LoadingTest, AFileThatProvesAnotherOrderBeatsTheChosenOne)
     UI.OpenAnswers.push_back({Data("app_ambiguous.qif"), Data("app_monthfirst.qif")});
     fm.btReadFileClick();
     EXPECT_EQ(Dates(fm),
-              (QList<TDateTime>{EncodeDate(2020, 1, 2), EncodeDate(2020, 3, 4), EncodeDate(2020, 12, 25)}));
+              (QList<TDateTime>{EncodeDate(2020, 2, 1), EncodeDate(2020, 4, 3), EncodeDate(2020, 12, 25)}));
+    EXPECT_EQ(fm.cbInputDateFormatText(), QStringLiteral("D/M/Y"));
 }
 
 TEST_F(LoadingTest, AStoredDateOrderCountsAsAChoice)

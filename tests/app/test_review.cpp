@@ -10,6 +10,14 @@ using namespace DateTimeUtil;
 
 namespace {
 
+QList<TDateTime> Dates(const TfmMain &fm)
+{
+    QList<TDateTime> dates;
+    for (const TListRow &row : fm.lvImport.Items)
+        dates << row.Data->Date();
+    return dates;
+}
+
 QStringList Payees(const TfmMain &fm)
 {
     QStringList payees;
@@ -412,28 +420,41 @@ TEST_F(ReviewTest, SelectAllSetsEveryCheckMarkAndAClearedGridConvertsNothing)
     EXPECT_EQ(fm.PrepareTransactionList().size(), 4);
 }
 
-TEST_F(ReviewTest, YearChangeRedatesEveryTransactionAndChecksAllRowsAgain)
+TEST_F(ReviewTest, YearChangeDatesOnlyDatesWrittenWithoutAYearAndKeepsTheReview)
 {
     TfmMain &fm = Form();
-    TParsedAccount *A = Account(QStringLiteral("1"), atBank);
-    TParsedTransaction *leap = AddTransaction(fm, A, QStringLiteral("leap"), -1, Day(2024, 2, 29));
-    TParsedTransaction *after = AddTransaction(fm, A, QStringLiteral("after"), -1, Day(2024, 7, 4));
-    TParsedTransaction *undated = AddTransaction(fm, A, QStringLiteral("undated"), -1, 0);
-    fm.UpdateTransactionsView();
+    const QString file = WriteScratch(QStringLiteral("years.qif"), "!Type:Bank\n"
+                                                                   "D12/24\nT-1.00\nPno year\n^\n"
+                                                                   "D02/29\nT-2.00\nPleap day\n^\n"
+                                                                   "D07/04/2024\nT-3.00\nPfour digits\n^\n"
+                                                                   "D7/5'24\nT-4.00\nPapostrophe\n^\n"
+                                                                   "D2024-07-06\nT-5.00\nPiso\n^\n");
+    ASSERT_TRUE(fm.LoadFiles({file}).isEmpty());
+    ASSERT_EQ(fm.lvImport.Items.size(), 5u);
+    const QList<TDateTime> before = Dates(fm);
     fm.lvImport.Items[0].Checked = false;
+    fm.lvImport.Items[3].Checked = false;
 
     fm.edYearChange(2023);
-    // 29 February does not exist in 2023: the last day of February stands in,
-    // and the transactions after it still change.
-    EXPECT_EQ(leap->Date(), Day(2023, 2, 28));
-    EXPECT_EQ(after->Date(), Day(2023, 7, 4));
-    EXPECT_EQ(undated->Date(), 0);
+    const QList<TDateTime> after = Dates(fm);
+    EXPECT_EQ(after[0], Day(2023, 12, 24));
+    // 29 February has no day in 2023: the date stays as it was read.
+    EXPECT_EQ(after[1], before[1]);
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(after[i], before[i]) << i;
     EXPECT_EQ(TDateHelper::DefaultYear, 2023);
     EXPECT_EQ(TDateHelper::CurrentYear(), 2023);
-    for (const TListRow &row : fm.lvImport.Items)
-        EXPECT_TRUE(row.Checked);
-    EXPECT_EQ(A->MinDate(), Day(2023, 2, 28));
-    EXPECT_EQ(A->MaxDate(), Day(2023, 7, 4));
+    const bool checked[] = {false, true, true, false, true};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(fm.lvImport.Items[i].Checked, checked[i]) << i;
+    const TParsedAccount *A = fm.lvImport.Items[0].Data->Account();
+    EXPECT_EQ(A->MinDate(), Day(2023, 12, 24));
+    EXPECT_EQ(A->MaxDate(), Day(2024, 7, 6));
+
+    // Choosing the date order reads the file again: the review stays too.
+    fm.cbInputDateFormatChange(1);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(fm.lvImport.Items[i].Checked, checked[i]) << i;
 }
 
 TEST_F(ReviewTest, PayeeRulesApplyOnEveryFillAndAlwaysStartFromThePayeeAsRead)

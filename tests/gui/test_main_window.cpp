@@ -398,10 +398,10 @@ TEST_F(MainWindowTest, CurrencyBoxShowsCodesWithDescriptionsAndDropsDownWide)
     box->hidePopup();
 }
 
-TEST_F(MainWindowTest, YearBoxIgnoresTheWheelAndAChangedYearRedatesAllRows)
+TEST_F(MainWindowTest, YearBoxIgnoresTheWheelAndAChangedYearDatesOnlyRowsWithoutAYear)
 {
     TMainWindow &w = Window();
-    TypeAndLoad(WriteScratch(QStringLiteral("statement.qif"), kStatement));
+    TypeAndLoad(WriteScratch(QStringLiteral("statement.qif"), kStatement + "D12/24\r\nT-5.00\r\nPNO YEAR\r\n^\r\n"));
     auto *year = Find<QSpinBox>("edYear");
     const int before = year->value();
     QWheelEvent wheel(QPointF(5, 5), year->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -410,10 +410,15 @@ TEST_F(MainWindowTest, YearBoxIgnoresTheWheelAndAChangedYearRedatesAllRows)
     EXPECT_EQ(year->value(), before);
 
     ClickBox(Find<QCheckBox>("ckSelectAll"));
+    const int checked = Checked();
+    ASSERT_EQ(checked, 0);
     year->setValue(2019);
-    EXPECT_EQ(DateTimeUtil::YearOf(w.Form().lvImport.Items[0].Data->Date()), 2019);
-    EXPECT_TRUE(CellText(0, vcDate).contains(QStringLiteral("2019"))) << CellText(0, vcDate).toStdString();
-    EXPECT_EQ(Checked(), 5);
+    EXPECT_EQ(DateTimeUtil::YearOf(w.Form().lvImport.Items[0].Data->Date()), 2025);
+    EXPECT_EQ(DateTimeUtil::YearOf(w.Form().lvImport.Items[5].Data->Date()), 2019);
+    EXPECT_TRUE(CellText(5, vcDate).contains(QStringLiteral("2019"))) << CellText(5, vcDate).toStdString();
+    EXPECT_TRUE(CellText(0, vcDate).contains(QStringLiteral("2025"))) << CellText(0, vcDate).toStdString();
+    // The review survives the year change.
+    EXPECT_EQ(Checked(), checked);
 }
 
 TEST_F(MainWindowTest, FilesDroppedOnTheWindowAreLoaded)

@@ -12,7 +12,7 @@ bool CellWasGuessed(const TParsedTransaction *T, int column)
 {
     switch (column) {
     case vcDate:
-        return (T->Guessed() & TParsedTransaction::gsDate) != 0;
+        return (T->Guessed() & (TParsedTransaction::gsDate | TParsedTransaction::gsDateOrder)) != 0;
     case vcAmount:
     case vcDeposit:
     case vcWithdrawal:
