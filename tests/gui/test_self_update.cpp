@@ -88,11 +88,13 @@ TEST_F(SelfUpdateWindowTest, TheOfferShowsTheVersionTheDetailsAsTextAndTheLink)
     window.Translate(31002, QStringLiteral("Neue Version %s ist da!"));
     window.Translate(31005, QStringLiteral("Sp\u00E4ter"));
     window.Translate(31007, QStringLiteral("Keine Updates"));
+    window.Translate(31008, QStringLiteral("Nicht gepr\u00FCft"));
     window.PostTranslate();
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("laVersion"))->text(),
               QStringLiteral("Neue Version 3.0.10.0 ist da!"));
     EXPECT_EQ(Button(window, "btLater")->text(), QStringLiteral("Sp\u00E4ter"));
     EXPECT_EQ(window.FailedText(), QStringLiteral("Keine Updates"));
+    EXPECT_EQ(window.UnverifiedText(), QStringLiteral("Nicht gepr\u00FCft"));
 }
 
 TEST_F(SelfUpdateWindowTest, LaterBeforeAnyDownloadClosesWithCancel)
@@ -207,6 +209,19 @@ TEST_F(UpdateCommandTest, TheUpdateCommandTellsUpToDateNotAvailableAndNotVerifie
                            QStringLiteral("Updates are not available at this moment")}));
     ASSERT_EQ(Server.Requests().size(), 6);
     EXPECT_TRUE(Server.Requests()[0].Query.startsWith(QStringLiteral("version=")));
+}
+
+TEST_F(UpdateCommandTest, TheUnverifiedPackageIsToldInTheLanguageInForce)
+{
+    GetTranslator().SetLanguage(QStringLiteral("de"));
+    Server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=99.0.0.0\n"});
+    Server.Answer(QStringLiteral("/vantorel.zip"), {200, "a package"});
+    Server.Answer(QStringLiteral("/vantorel.zip.manifest"), {200, QByteArray(100, 'x')});
+    OnceShown([](TfmSelfUpdate &window) { Button(window, "btUpdate")->click(); });
+    EXPECT_EQ(RunUpdateCheck(nullptr), urUnverified);
+    EXPECT_EQ(Messages,
+              QStringList{QStringLiteral(
+                  "Das Update-Paket konnte nicht \u00FCberpr\u00FCft werden; es wurde nichts installiert")});
 }
 
 TEST_F(UpdateCommandTest, LaterStopsADownloadThatReceivesNothing)

@@ -123,6 +123,9 @@ void TfmSelfUpdate::Translate(int iKey, const QString &value)
     case 31007:
         FFailedText = value;
         break;
+    case 31008:
+        FUnverifiedText = value;
+        break;
     default:
         break;
     }
