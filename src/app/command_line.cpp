@@ -4,6 +4,7 @@
 #include "app/settings/settings_helper.h"
 #include "platform/AppIdentity.h"
 #include "platform/TextHelpers.h"
+#include "services/UpdateFolder.h"
 #include "services/self_updater.h"
 
 #include <QCoreApplication>
@@ -279,15 +280,19 @@ int RunVantorel(int &argc, char **argv, const QStringList &arguments, const TWin
 {
     bool setupMode = false;
     if (arguments.size() == 2 && arguments[0] == u"setup") {
-        if (!TSelfUpdater::IsInstalledProgram(arguments[1])) {
+        // Started by the update of an older copy: replace it and start it. The
+        // update's download folder has served its purpose either way.
+        const QString self = TSelfUpdater::RunningExecutable();
+        const bool installed = TSelfUpdater::IsInstalledProgram(arguments[1]);
+        const bool replaced = installed && TSelfUpdater::CopyMe(self, arguments[1]);
+        TUpdateFolder::RemoveProgramFolder(self);
+        if (!installed) {
             Print(stderr, QStringLiteral("vantorel: setup: %1 is not an installed copy of the program; "
                                          "nothing was replaced\n")
                               .arg(EscapeControls(arguments[1])));
             return kExitUsage;
         }
-        // Started by the update of an older copy: replace it and start it.
-        if (TSelfUpdater::CopyMe(TSelfUpdater::RunningExecutable(), arguments[1]) &&
-            TSelfUpdater::StartMe(arguments[1]))
+        if (replaced && TSelfUpdater::StartMe(arguments[1]))
             return kExitOk;
         setupMode = true;
     }

@@ -15,6 +15,10 @@ namespace {
 constexpr qint64 kMaxOriginFileBytes = 1024 * 1024;
 constexpr qsizetype kMaxOriginTagLength = 50;
 
+// One array in the program's read-only data, so its bytes stand together in the
+// executable. The random part keeps any other file from holding them by chance.
+constexpr char kProgramMarker[] = "Vantorel program identity 7c2e91d4-5f0a-4b63-a8de-193fb6c0e52a";
+
 std::optional<QString> &CachedVersionText()
 {
     static std::optional<QString> text;
@@ -31,6 +35,11 @@ QString AppIdentity::InternalName()
 QString AppIdentity::FileVersion()
 {
     return QStringLiteral(VANTOREL_VERSION);
+}
+
+QByteArrayView AppIdentity::ProgramMarker()
+{
+    return QByteArrayView(kProgramMarker, sizeof kProgramMarker - 1);
 }
 
 QString AppIdentity::OriginFilePath()

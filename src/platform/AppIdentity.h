@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 // Who the program is: its internal name, its version text and the caption of its
@@ -16,6 +17,12 @@ public:
     static QString OriginTag();    // empty when there is none
     static QString VersionText();  // FileVersion, and "-" + OriginTag when there is one
     static QString Caption();      // name + " (" + version text + ")"
+
+    // Bytes that every build of the program carries in its executable and no
+    // other program does: how "setup" tells a copy of the program from any other
+    // file, whatever it is called. They never change between versions, so that a
+    // new version recognises the copies that older ones installed.
+    static QByteArrayView ProgramMarker();
 
     // The file the origin tag is read from: "origin.txt" in the program's folder
     // (Folders::Program, which tests pin).

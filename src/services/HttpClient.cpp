@@ -14,20 +14,29 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 
-QNetworkRequest Request(const QUrl &url, int readTimeoutMs)
+const QString kStopped = QStringLiteral("stopped");
+
+QNetworkRequest Request(const QUrl &url)
 {
     QNetworkRequest request(url);
     // Every hop of a redirect is checked as the first request is.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(readTimeoutMs);
     return request;
 }
 
+// How long Run waits and whom it asks whether to go on; 0 is no limit.
+struct TWaits
+{
+    int StallMs = 0; // for the next bytes in either direction
+    int TotalMs = 0; // for the whole answer
+    TCancelProc Cancel;
+};
+
 // Waits for reply, passing what arrives to sink (null: the body is kept in the
-// reply's buffer and read at the end). totalTimeoutMs 0 is no limit.
-TResponse Run(QNetworkReply *reply, const std::function<bool(const QByteArray &)> &sink, int totalTimeoutMs)
+// reply's buffer and read at the end).
+TResponse Run(QNetworkReply *reply, const std::function<bool(const QByteArray &)> &sink, const TWaits &waits)
 {
     TResponse response;
     QString refusal;
@@ -45,20 +54,49 @@ TResponse Run(QNetworkReply *reply, const std::function<bool(const QByteArray &)
                 reply->abort();
         });
     }
-    QTimer timer;
-    timer.setSingleShot(true);
-    if (totalTimeoutMs > 0) {
-        QObject::connect(&timer, &QTimer::timeout, reply, [&refusal, reply] {
+    // Every timer runs in the local loop below: none of them needs bytes to
+    // arrive in order to fire, so a silent server neither holds the caller
+    // forever nor keeps a stop from being seen.
+    QTimer total;
+    total.setSingleShot(true);
+    if (waits.TotalMs > 0) {
+        QObject::connect(&total, &QTimer::timeout, reply, [&refusal, reply] {
             refusal = QStringLiteral("no answer in time");
             reply->abort();
         });
-        timer.start(totalTimeoutMs);
+        total.start(waits.TotalMs);
+    }
+    QTimer stall;
+    stall.setSingleShot(true);
+    if (waits.StallMs > 0) {
+        QObject::connect(&stall, &QTimer::timeout, reply, [&refusal, reply, &waits] {
+            refusal = QStringLiteral("no data for %1 ms").arg(waits.StallMs);
+            reply->abort();
+        });
+        const auto moved = [&stall, &waits] { stall.start(waits.StallMs); };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &stall, moved);
+        QObject::connect(reply, &QNetworkReply::readyRead, &stall, moved);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &stall, moved);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &stall, moved);
+        stall.start(waits.StallMs);
+    }
+    QTimer poll;
+    if (waits.Cancel) {
+        QObject::connect(&poll, &QTimer::timeout, reply, [&refusal, reply, &waits] {
+            if (refusal.isEmpty() && !reply->isFinished() && waits.Cancel()) {
+                refusal = kStopped;
+                reply->abort();
+            }
+        });
+        poll.start(kCancelPollMs);
     }
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    timer.stop();
+    total.stop();
+    stall.stop();
+    poll.stop();
 
     response.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!refusal.isEmpty())
@@ -91,7 +129,7 @@ bool IsAllowedUrl(const QUrl &url)
 }
 
 TResponse Download(const QUrl &url, QIODevice &out, int readTimeoutMs, qint64 maxBytes,
-                   const TBlockProc &onBlock)
+                   const TBlockProc &onBlock, const TCancelProc &cancel)
 {
     if (!IsAllowedUrl(url)) {
         TResponse refused;
@@ -99,7 +137,7 @@ TResponse Download(const QUrl &url, QIODevice &out, int readTimeoutMs, qint64 ma
         return refused;
     }
     QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(Request(url, readTimeoutMs));
+    QNetworkReply *reply = manager.get(Request(url));
     qint64 received = 0;
     QString failure;
     auto sink = [&](const QByteArray &block) {
@@ -114,12 +152,12 @@ TResponse Download(const QUrl &url, QIODevice &out, int readTimeoutMs, qint64 ma
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (onBlock && !onBlock(received, length.isValid() ? length.toLongLong() : -1)) {
-            failure = QStringLiteral("stopped");
+            failure = kStopped;
             return false;
         }
         return true;
     };
-    TResponse response = Run(reply, sink, 0);
+    TResponse response = Run(reply, sink, TWaits{readTimeoutMs, 0, cancel});
     if (!failure.isEmpty()) {
         response.Ok = false;
         response.Error = failure;
@@ -145,7 +183,7 @@ TResponse PostForm(const QUrl &url, const QUrlQuery &fields, int timeoutMs)
         return refused;
     }
     QNetworkAccessManager manager;
-    QNetworkRequest request = Request(url, timeoutMs);
+    QNetworkRequest request = Request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     // Every reserved character is escaped: a bare "+" would read as a space.
@@ -156,7 +194,7 @@ TResponse PostForm(const QUrl &url, const QUrlQuery &fields, int timeoutMs)
         body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     QNetworkReply *reply = manager.post(request, body);
-    return Run(reply, {}, timeoutMs);
+    return Run(reply, {}, TWaits{timeoutMs, timeoutMs, {}});
 }
 
 } // namespace Http

@@ -28,11 +28,18 @@ bool IsAllowedUrl(const QUrl &url);
 // Called after each received block with the bytes so far and the announced
 // length (-1 when none); false stops the transfer and closes the connection.
 using TBlockProc = std::function<bool(qint64 received, qint64 announced)>;
+// Asked every kCancelPollMs while a transfer runs, whether bytes arrive or not;
+// true stops the transfer and closes the connection.
+using TCancelProc = std::function<bool()>;
+
+// A stop asked for while the server sends nothing is seen within this time.
+constexpr int kCancelPollMs = 100;
 
 // GETs url into out. readTimeoutMs is the longest wait for the next bytes (0: no
-// limit); more than maxBytes fails the transfer.
+// limit); more than maxBytes fails the transfer. A transfer stopped by onBlock
+// or cancel fails with the error "stopped".
 TResponse Download(const QUrl &url, QIODevice &out, int readTimeoutMs, qint64 maxBytes,
-                   const TBlockProc &onBlock);
+                   const TBlockProc &onBlock, const TCancelProc &cancel = {});
 TResponse Get(const QUrl &url, int readTimeoutMs, qint64 maxBytes);
 // POSTs the fields as "application/x-www-form-urlencoded" (UTF-8) and waits at
 // most timeoutMs for the whole answer.

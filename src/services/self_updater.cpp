@@ -2,25 +2,25 @@
 
 #include "Version.h"
 #include "app/settings/settings_helper.h"
-#include "platform/AppIdentity.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "services/HttpClient.h"
-#include "services/ZipArchive.h"
+#include "services/UpdateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -30,10 +30,11 @@ constexpr int kAttempts = 4;
 constexpr int kAttemptDelayMs = 1000;
 constexpr int kStartDelayMs = 500;
 constexpr int kReadTimeoutMs = 15000;
-// Far above any real package; it bounds the memory of the signature check.
-constexpr qint64 kMaxPackageBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxVersionFileBytes = 64 * 1024;
-constexpr qint64 kMaxSignatureBytes = 4096;
+constexpr qint64 kMaxManifestBytes = 4096;
+// A download folder older than this whose setup run never came (the rights were
+// refused) is removed; a younger one may still be waiting at that prompt.
+constexpr qint64 kStaleFolderAgeSecs = 60 * 60;
 
 struct TUpdaterHooks
 {
@@ -44,6 +45,7 @@ struct TUpdaterHooks
     std::function<void()> terminate;
     std::optional<QByteArray> publicKey;
     int readTimeoutMs = kReadTimeoutMs;
+    int stallTimeoutMs = TSelfUpdater::kStallTimeoutMs;
 };
 
 TUpdaterHooks &Hooks()
@@ -61,22 +63,30 @@ bool MayReplace(const QString &dest)
     return geteuid() == 0 || TSelfUpdater::CanReplaceWithoutRights(dest);
 }
 
-// The numbers of a dotted version; false when it is no such version.
-bool VersionParts(const QString &version, QList<quint64> &parts)
+// A release is numbered so; anything else a server names ("3.1", "3.0.10.0-rc1")
+// is never offered.
+constexpr qsizetype kReleaseParts = 4;
+
+// The numbers of a dotted version of ASCII digits; false when it is no such
+// version.
+bool VersionParts(const QString &number, QList<quint64> &parts)
 {
-    // The origin tag after "-" marks a distributor's build, not a newer release.
-    const QString number = version.section(u'-', 0, 0).trimmed();
     parts.clear();
-    if (number.isEmpty())
-        return false;
     for (const QString &part : number.split(u'.')) {
         bool ok = false;
         const quint64 value = part.toULongLong(&ok);
-        if (!ok || part.isEmpty() || !part.front().isDigit())
+        if (!ok || part.isEmpty() ||
+            !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return false;
         parts.append(value);
     }
     return true;
+}
+
+// The origin tag after "-" marks a distributor's build, not a newer release.
+QString WithoutOriginTag(const QString &version)
+{
+    return version.section(u'-', 0, 0).trimmed();
 }
 
 void Sleep(int ms)
@@ -120,17 +130,6 @@ QString TSelfUpdater::BackupName(const QString &dest)
 QString TSelfUpdater::RunningExecutable()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-
-bool TSelfUpdater::IsInstalledProgram(const QString &dest)
-{
-    const QFileInfo info(dest);
-    if (!info.isFile() || !info.isExecutable())
-        return false;
-    // The name as the installer wrote it, or as the running copy is called.
-    const QString name = info.fileName();
-    return name.compare(AppIdentity::InternalName(), Qt::CaseInsensitive) == 0 ||
-           name == QFileInfo(RunningExecutable()).fileName();
 }
 
 bool TSelfUpdater::CopyMe(const QString &source, const QString &dest)
@@ -192,6 +191,11 @@ void TSelfUpdater::SetReadTimeout(int ms)
     Hooks().readTimeoutMs = ms;
 }
 
+void TSelfUpdater::SetStallTimeout(int ms)
+{
+    Hooks().stallTimeoutMs = ms;
+}
+
 void TSelfUpdater::Reset()
 {
     Hooks() = TUpdaterHooks();
@@ -228,8 +232,8 @@ int TSelfUpdater::CompareVersions(const QString &a, const QString &b)
 {
     QList<quint64> left;
     QList<quint64> right;
-    VersionParts(a, left);
-    VersionParts(b, right);
+    VersionParts(WithoutOriginTag(a), left);
+    VersionParts(WithoutOriginTag(b), right);
     for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
         const quint64 l = i < left.size() ? left[i] : 0;
         const quint64 r = i < right.size() ? right[i] : 0;
@@ -242,7 +246,8 @@ int TSelfUpdater::CompareVersions(const QString &a, const QString &b)
 bool TSelfUpdater::IsNewerVersion(const QString &server, const QString &running)
 {
     QList<quint64> parts;
-    return VersionParts(server, parts) && CompareVersions(server, running) > 0;
+    return VersionParts(server, parts) && parts.size() == kReleaseParts &&
+           CompareVersions(server, running) > 0;
 }
 
 int TSelfUpdater::ProgressPosition(qint64 received, qint64 announced)
@@ -251,70 +256,6 @@ int TSelfUpdater::ProgressPosition(qint64 received, qint64 announced)
         return 100;
     return static_cast<int>(
         std::lround(static_cast<double>(received) * 100.0 / static_cast<double>(announced)));
-}
-
-bool TSelfUpdater::VerifyPackage(const QString &packageFile, const QByteArray &signature,
-                                 const QByteArray &publicKey)
-{
-    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
-        return false;
-    if (sodium_init() < 0)
-        return false;
-    QFile file(packageFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPackageBytes)
-        return false;
-    const QByteArray bytes = file.readAll();
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                       reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                       static_cast<unsigned long long>(bytes.size()),
-                                       reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
-}
-
-QString TSelfUpdater::ProgramSuffix()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral(".exe");
-#else
-    return QString();
-#endif
-}
-
-QString TSelfUpdater::ExtractUpdatePackage(const QString &PackageFile)
-{
-    const QFileInfo package(PackageFile);
-    const QString target = package.absolutePath() + u'/' + package.completeBaseName() + ProgramSuffix();
-    if (target == package.absoluteFilePath())
-        return QString();
-    // A program left by an earlier update must not pass for this package's.
-    QFile::remove(target);
-    QSaveFile out(target);
-    try {
-        if (!out.open(QIODevice::WriteOnly))
-            return QString();
-        TZipArchive archive;
-        archive.OpenArchive(PackageFile);
-        const QString entry = QFileInfo(target).fileName();
-        std::unique_ptr<TStream> stream = archive.OpenFile(entry);
-        if (!stream)
-            return QString();
-        qint64 left = archive.ZipEntries().GetUncompressedSize(entry);
-        QByteArray block(64 * 1024, '\0');
-        while (left > 0) {
-            const qint64 got = stream->Read(block.data(), std::min<qint64>(left, block.size()));
-            if (got <= 0 || out.write(block.constData(), got) != got)
-                return QString();
-            left -= got;
-        }
-        stream.reset();
-        if (!out.commit())
-            return QString();
-    } catch (const EZipError &) {
-        return QString();
-    }
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
-    return QFileInfo::exists(target) ? target : QString();
 }
 
 QString TSelfUpdater::UpdateServer()
@@ -347,6 +288,13 @@ QString TSelfUpdater::VersionFileURL(const QString &version)
 QString TSelfUpdater::PackageURL(const QString &version)
 {
     return ServerFile(QStringLiteral("/vantorel.zip"), version);
+}
+
+QUrl TSelfUpdater::ManifestURL(const QString &packageURL)
+{
+    QUrl url(packageURL);
+    url.setPath(url.path() + QStringLiteral(".manifest"));
+    return url;
 }
 
 QString TSelfUpdater::DownloadPageURL()
@@ -383,6 +331,7 @@ quint16 TSelfUpdater::DoUpdate(const QString &Version, const QString &VersionURL
     FSetupName = SetupName;
     FSetupURL = SetupURL;
     FParameters = SpecialParams;
+    FVersion = Version;
     if (VersionURL.isEmpty() || SetupURL.isEmpty() || PublicKey().size() != crypto_sign_PUBLICKEYBYTES)
         return urFailed;
 
@@ -403,7 +352,7 @@ quint16 TSelfUpdater::DoUpdate(const QString &Version, const QString &VersionURL
     if (result == mrOk)
         return urStarted;
     if (result == mrAbort)
-        return urFailed;
+        return FUnverified ? urUnverified : urFailed;
     return urNoAnswer;
 }
 
@@ -426,15 +375,41 @@ void TSelfUpdater::StartSetup(const QString &program) const
     QProcess::startDetached(program, FParameters);
 }
 
-QString TSelfUpdater::PackagePath() const
-{
-    return Folders::Temp() + u'/' + FSetupName;
-}
-
 void TSelfUpdater::Fail() const
 {
     if (FFailureProc)
         FFailureProc();
+}
+
+bool TSelfUpdater::Install(QFile &package, TUpdateFolder &folder)
+{
+    // The manifest is checked before the package is opened as an archive at
+    // all: the archive reader is never given bytes the maker did not sign. Both
+    // read the file this updater wrote, through its own descriptor.
+    const Http::TResponse manifest =
+        Http::Get(ManifestURL(FSetupURL), Hooks().readTimeoutMs, kMaxManifestBytes);
+    if (!manifest.Ok) {
+        Fail();
+        return false;
+    }
+    if (!VerifyPackage(package, manifest.Body, PublicKey(), FVersion)) {
+        FUnverified = true;
+        Fail();
+        return false;
+    }
+    const QString programName = QFileInfo(FSetupName).completeBaseName() + ProgramSuffix();
+    if (programName == FSetupName || !ExtractUpdatePackage(package, folder.FilePath(programName)))
+        return false;
+    // Only the program stays, for the setup run, which removes it and the folder.
+    package.close();
+    QFile::remove(folder.FilePath(FSetupName));
+    folder.Keep();
+    StartSetup(folder.FilePath(programName));
+    if (Hooks().terminate)
+        Hooks().terminate();
+    else
+        QCoreApplication::exit(0);
+    return true;
 }
 
 bool TSelfUpdater::Proceed(TUpdateProgressProc aProgressProc, TUpdateCancelProc aCancelProc,
@@ -443,58 +418,38 @@ bool TSelfUpdater::Proceed(TUpdateProgressProc aProgressProc, TUpdateCancelProc 
     FProgressProc = std::move(aProgressProc);
     FCancelProc = std::move(aCancelProc);
     FFailureProc = std::move(aFailureProc);
+    FUnverified = false;
 
     bool started = false;
-    const QString package = PackagePath();
-    const QString signaturePath = package + QStringLiteral(".sig");
-    if (QFile::exists(package) && !QFile::remove(package))
-        Fail();
-    QFile::remove(signaturePath);
-
-    QFile file(package);
-    bool downloaded = false;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    TUpdateFolder::RemoveStale(Folders::Temp(), kStaleFolderAgeSecs);
+    TUpdateFolder folder(Folders::Temp());
+    const int fd = folder.CreateFile(FSetupName, S_IRUSR | S_IWUSR);
+    QFile package;
+    if (fd < 0 || !package.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         Fail();
     } else {
         FDownloadContinues = true;
+        const auto stop = [this] {
+            if (FCancelProc && FCancelProc()) {
+                FDownloadContinues = false;
+                return true;
+            }
+            return false;
+        };
         const Http::TResponse response = Http::Download(
-            QUrl(FSetupURL), file, 0, kMaxPackageBytes, [this](qint64 received, qint64 announced) {
+            QUrl(FSetupURL), package, Hooks().stallTimeoutMs, kMaxPackageBytes,
+            [this, &stop](qint64 received, qint64 announced) {
                 if (FProgressProc)
                     FProgressProc(ProgressPosition(received, announced));
-                if (FCancelProc && FCancelProc()) {
-                    FDownloadContinues = false;
-                    return false;
-                }
-                return true;
-            });
-        downloaded = FDownloadContinues && response.Ok;
+                return !stop();
+            },
+            stop);
         if (!response.Ok)
             Fail();
-        file.close();
-        if (!downloaded)
-            QFile::remove(package);
-    }
-
-    if (downloaded && QFile::exists(package)) {
-        // The signature is checked before the package is opened as an archive at
-        // all: the archive reader is never given bytes the maker did not sign.
-        QUrl signatureUrl(FSetupURL);
-        signatureUrl.setPath(signatureUrl.path() + QStringLiteral(".sig"));
-        const Http::TResponse signature = Http::Get(signatureUrl, Hooks().readTimeoutMs, kMaxSignatureBytes);
-        if (!signature.Ok || !VerifyPackage(package, signature.Body, PublicKey())) {
-            QFile::remove(package);
-            Fail();
-        } else {
-            const QString program = ExtractUpdatePackage(package);
-            if (!program.isEmpty() && QFileInfo::exists(program)) {
-                StartSetup(program);
-                if (Hooks().terminate)
-                    Hooks().terminate();
-                else
-                    QCoreApplication::exit(0);
-                started = true;
-            }
-        }
+        if (FDownloadContinues && response.Ok)
+            started = Install(package, folder);
     }
     Fail();
     return started;

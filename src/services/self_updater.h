@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
+
+class QFile;
+class TUpdateFolder;
 
 // The download has reached position percent, 0 to 100.
 using TUpdateProgressProc = std::function<void(int position)>;
@@ -28,10 +34,11 @@ constexpr int mrAbort = 3;
 // Results of DoUpdate.
 enum TUpdateResult : quint16
 {
-    urUpToDate = 0, // the server names no newer version
-    urStarted = 1,  // the new program was started; the application is ending
-    urFailed = 2,   // download failed or stopped, bad signature, no program in the package
-    urNoAnswer = 3, // no version file, or the offer was declined before any download
+    urUpToDate = 0,   // the server names no newer version
+    urStarted = 1,    // the new program was started; the application is ending
+    urFailed = 2,     // download failed or stopped, no program in the package
+    urNoAnswer = 3,   // no version file, or the offer was declined before any download
+    urUnverified = 4, // the package did not pass its signed manifest: nothing installed
 };
 
 // The version file: lines "name=value"; the first line whose name is "version"
@@ -42,15 +49,49 @@ struct TVersionFile
     QString Description;
 };
 
+// The contents of a signed manifest (see TSelfUpdater).
+struct TUpdateManifest
+{
+    QString Version;
+    QByteArray Sha256; // 32 bytes
+};
+
 // The self-update. An updater lives for one run of the update command: DoUpdate
 // fetches the version file and, for a newer version, hands the offer window its
-// Proceed, which downloads the package into the temporary folder, checks its
-// Ed25519 signature, takes the program out and starts it as
+// Proceed, which downloads the package into a folder of its own, checks it
+// against its signed manifest, takes the program out and starts it as
 // "<new program> setup <installed program>". That new program then copies itself
-// over the installed one (keeping a backup) and starts it (CopyMe, StartMe).
+// over the installed one (keeping a backup), removes the folder it was started
+// from and starts the installed copy (CopyMe, TUpdateFolder::RemoveProgramFolder,
+// StartMe).
+//
+// The update server holds, below its address:
+//   /vantorel.inf           the version file (unsigned: it only decides what is offered)
+//   /vantorel.zip           the package, a ZIP archive holding the program as "Vantorel"
+//   /vantorel.zip.manifest  the signed manifest of that package
+// each asked for with "?version=" and the running version. The manifest is
+// the 64-byte Ed25519 signature of a text, followed by that text (what
+// libsodium's crypto_sign produces), signed with the secret key whose public
+// half the build carries. The text is UTF-8, lines ending in "\n":
+//   Vantorel update manifest
+//   version=3.0.10.0
+//   sha256=<the package's SHA-256, 64 hex digits>
+// The version is signed, so a server can offer an older package under a newer
+// version file only to have it refused: a package installs only when its
+// signed version is newer than the running one and its digest matches.
 class TSelfUpdater
 {
 public:
+    // The largest program a package may hold; also the largest file "setup"
+    // reads when it looks for the program's marker.
+    static constexpr qint64 kMaxProgramBytes = 256LL * 1024 * 1024;
+    // Far above any real package; the download stops beyond it.
+    static constexpr qint64 kMaxPackageBytes = 256LL * 1024 * 1024;
+    // How long a package download waits for the next bytes before it gives up.
+    static constexpr int kStallTimeoutMs = 30000;
+    // IsInstalledProgram reads a file in blocks of this size.
+    static constexpr qint64 kIdentityBlockBytes = 1024 * 1024;
+
     TSelfUpdater();
 
     // The result is a TUpdateResult. SpecialParams are the new program's
@@ -59,30 +100,43 @@ public:
     quint16 DoUpdate(const QString &Version, const QString &VersionURL, const QString &SetupURL,
                      const QStringList &SpecialParams, const QString &SetupName, const QString &ProductURL,
                      const TUpdateOfferProc &offer);
+    // Downloads into a new private folder (TUpdateFolder), checks, unpacks and
+    // starts the new program from there. The folder is removed on every
+    // failure; after a start only the program stays in it, for the started
+    // "setup" run, which removes it.
     bool Proceed(TUpdateProgressProc aProgressProc, TUpdateCancelProc aCancelProc,
                  TUpdateFailureProc aFailureProc);
-
-    // The package and its signature as the last Proceed left them in the
-    // temporary folder (the signature is the package's name + ".sig").
-    QString PackagePath() const;
 
     static TVersionFile ParseVersionFile(const QByteArray &bytes);
     // Compares dotted versions part by part as numbers; missing parts count as 0
     // and an origin tag ("-abc") is ignored. Negative, 0 or positive.
     static int CompareVersions(const QString &a, const QString &b);
-    // Whether the server's version is a well-formed version after running.
+    // Whether the server's version is a release version (exactly four numbers of
+    // ASCII digits, dot-separated: no tag, no "rc") after the running one.
     static bool IsNewerVersion(const QString &server, const QString &running);
     // Percent of announced bytes received, rounded; 100 when the length is
     // unknown, 0, or already passed.
     static int ProgressPosition(qint64 received, qint64 announced);
-    // True when signature is a valid Ed25519 signature of the whole file under
-    // publicKey (32 bytes).
-    static bool VerifyPackage(const QString &packageFile, const QByteArray &signature,
-                              const QByteArray &publicKey);
-    // The program inside the package, written beside it as the package's name
-    // without extension + ProgramSuffix and made executable; empty when the
-    // package is no archive, lacks that entry or is damaged.
-    static QString ExtractUpdatePackage(const QString &PackageFile);
+
+    // The manifest's text when signedManifest carries a valid Ed25519 signature
+    // under publicKey (32 bytes) and reads as a manifest; nothing otherwise.
+    static std::optional<TUpdateManifest> OpenManifest(const QByteArray &signedManifest,
+                                                       const QByteArray &publicKey);
+    // The SHA-256 of the whole device, read from its start; empty when it cannot
+    // be read or is larger than kMaxPackageBytes.
+    static QByteArray PackageDigest(QIODevice &package);
+    // True when the manifest is validly signed, names a version newer than
+    // running and the package's digest.
+    static bool VerifyPackage(QIODevice &package, const QByteArray &signedManifest,
+                              const QByteArray &publicKey, const QString &running);
+    // Takes the program out of the package into a new file target (which must
+    // not exist yet; it is never followed as a link) and makes it executable.
+    // False, with target removed, when the package is no archive, lacks the
+    // entry named as target's file name, is damaged, or the program is larger
+    // than maxBytes, whether by the size the archive declares or by the bytes
+    // the entry really gives.
+    static bool ExtractUpdatePackage(QIODevice &package, const QString &target,
+                                     qint64 maxBytes = kMaxProgramBytes);
     // The ending of program files: "" here, ".exe" on Windows.
     static QString ProgramSuffix();
 
@@ -92,6 +146,8 @@ public:
     static QString UpdateServer();
     static QString VersionFileURL(const QString &version);
     static QString PackageURL(const QString &version);
+    // The package's manifest: the package URL with ".manifest" added to its path.
+    static QUrl ManifestURL(const QString &packageURL);
     // The web site's download page; empty when the build names no site.
     static QString DownloadPageURL();
     // "Vantorel.zip".
@@ -113,9 +169,10 @@ public:
     // no such file or it cannot be started.
     static bool StartMe(const QString &location);
 
-    // Whether dest may be replaced by CopyMe: an existing executable file that
-    // carries the program's own file name. Anything else ("setup /etc/passwd")
-    // is no installed copy of the program and is never touched.
+    // Whether dest may be replaced by CopyMe: an executable regular file (not a
+    // link) of at most kMaxProgramBytes that carries the program's marker
+    // (AppIdentity::ProgramMarker), whatever its name. Anything else ("setup
+    // /etc/passwd", a script or a link called vantorel) is never touched.
     static bool IsInstalledProgram(const QString &dest);
 
     // The backup name CopyMe uses for dest.
@@ -129,25 +186,33 @@ public:
     static void SetSleep(std::function<void(int ms)> sleep);
     static void SetStarter(std::function<bool(const QString &program)> starter);
     // How the downloaded program is started (program, arguments) and how the
-    // application is asked to end; the public key as hex and the version file's
-    // read time-out.
+    // application is asked to end; the public key as hex, the version file's
+    // read time-out and how long the package download waits for bytes.
     static void
     SetSetupStarter(std::function<bool(const QString &program, const QStringList &arguments)> starter);
     static void SetTerminate(std::function<void()> terminate);
     static void SetPublicKey(const QByteArray &hexKey);
     static void SetReadTimeout(int ms);
+    static void SetStallTimeout(int ms);
     static void Reset();
 
 private:
     void Fail() const;
     void StartSetup(const QString &program) const;
+    // Checks the downloaded package, takes the program out into folder and
+    // starts it; true when it was started.
+    bool Install(QFile &package, TUpdateFolder &folder);
 
     QString FSetupName;
     QString FSetupURL;
     QStringList FParameters;
+    // The running version, which a package's signed version must pass.
+    QString FVersion;
     TUpdateProgressProc FProgressProc;
     TUpdateCancelProc FCancelProc;
     TUpdateFailureProc FFailureProc;
     // Set when the package download starts, cleared when the user stops it.
     bool FDownloadContinues = false;
+    // Set when a downloaded package failed its manifest.
+    bool FUnverified = false;
 };

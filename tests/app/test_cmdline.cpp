@@ -1,6 +1,7 @@
 #include "WorkbenchFixture.h"
 
 #include "app/command_line.h"
+#include "platform/AppIdentity.h"
 #include "services/self_updater.h"
 
 #include <QFileInfo>
@@ -266,6 +267,9 @@ protected:
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         return path;
     }
+    // An installed copy of the program: it carries the program's marker.
+    QString Installed(const QString &name) const { return Program(name, InstalledBytes()); }
+    static QByteArray InstalledBytes() { return "old" + AppIdentity::ProgramMarker().toByteArray(); }
 
     QList<int> Sleeps;
     QStringList Started;
@@ -275,9 +279,9 @@ TEST_F(SelfUpdaterTest, WithoutAdministratorRightsNothingIsCopied)
 {
     TSelfUpdater::SetElevatedCheck([] { return false; });
     const QString source = WriteScratch(QStringLiteral("new"), "new");
-    const QString dest = Program(QStringLiteral("vantorel"), "old");
+    const QString dest = Installed(QStringLiteral("vantorel"));
     EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
-    EXPECT_EQ(ReadAll(dest), QByteArray("old"));
+    EXPECT_EQ(ReadAll(dest), InstalledBytes());
     EXPECT_TRUE(Sleeps.isEmpty());
 }
 
@@ -285,11 +289,11 @@ TEST_F(SelfUpdaterTest, CopiesOverTheProgramAndKeepsABackup)
 {
     TSelfUpdater::SetElevatedCheck([] { return true; });
     const QString source = WriteScratch(QStringLiteral("new"), "new");
-    const QString dest = Program(QStringLiteral("vantorel"), "old");
+    const QString dest = Installed(QStringLiteral("vantorel"));
     WriteScratch(QStringLiteral("vantorel_previous"), "older");
     ASSERT_TRUE(TSelfUpdater::CopyMe(source, dest));
     EXPECT_EQ(ReadAll(dest), QByteArray("new"));
-    EXPECT_EQ(ReadAll(Scratch(QStringLiteral("vantorel_previous"))), QByteArray("old"));
+    EXPECT_EQ(ReadAll(Scratch(QStringLiteral("vantorel_previous"))), InstalledBytes());
     EXPECT_EQ(Sleeps, QList<int>{1000});
     EXPECT_EQ(TSelfUpdater::BackupName(QStringLiteral("/opt/v/vantorel")),
               QStringLiteral("/opt/v/vantorel_previous"));
@@ -310,7 +314,7 @@ TEST_F(SelfUpdaterTest, OnlyAnInstalledCopyOfTheProgramIsReplaced)
         QString dest;
         bool replaced;
     } cases[] = {
-        {Program(QStringLiteral("Vantorel"), "old"), true},
+        {Installed(QStringLiteral("Vantorel")), true},
         // Any other file, even an executable one, is no copy of the program.
         {Program(QStringLiteral("passwd"), "root:x:0:0"), false},
         {Program(QStringLiteral("vantorel.sh"), "#!/bin/sh"), false},
@@ -331,11 +335,11 @@ TEST_F(SelfUpdaterTest, ADestinationThatCannotBeReplacedIsTriedFourTimes)
 {
     TSelfUpdater::SetElevatedCheck([] { return true; });
     const QString source = WriteScratch(QStringLiteral("new"), "new");
-    const QString dest = Program(QStringLiteral("vantorel"), "old");
+    const QString dest = Installed(QStringLiteral("vantorel"));
     // The copy goes through a temporary name beside the program; a folder in its
     // way makes every attempt fail, also for the super-user.
     QDir().mkpath(dest + QStringLiteral(".partial/in-use"));
     EXPECT_FALSE(TSelfUpdater::CopyMe(source, dest));
     EXPECT_EQ(Sleeps, (QList<int>{1000, 1000, 1000, 1000}));
-    EXPECT_EQ(ReadAll(dest), QByteArray("old"));
+    EXPECT_EQ(ReadAll(dest), InstalledBytes());
 }

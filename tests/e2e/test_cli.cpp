@@ -467,22 +467,55 @@ TEST_F(CliTest, SetupReplacesNothingButAnInstalledCopyOfTheProgram)
 
 TEST_F(CliTest, TheDownloadedProgramStartedWithSetupReplacesTheInstalledOneAndKeepsABackup)
 {
-    // The program as the update left it in the temporary folder, and an older
+    // The program as the update left it in its download folder, and an older
     // installed copy (the same program with a few bytes more, still runnable).
     const QByteArray program = ReadAll(QStringLiteral(VANTOREL_BINARY));
     ASSERT_FALSE(program.isEmpty());
-    const QString fresh = WriteWork(QStringLiteral("Vantorel"), program);
-    ASSERT_TRUE(QDir().mkpath(Work(QStringLiteral("installed"))));
-    const QString installed = WriteWork(QStringLiteral("installed/vantorel"), program + "older build");
-    for (const QString &file : {fresh, installed})
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+    struct Case
+    {
+        const char *folder;
+        bool folderRemoved; // the setup run removes the update's download folder, and only that
+    } cases[] = {{"vantorel-update-Ab12Cd", true}, {"Downloads", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = Work(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString fresh = WriteWork(QString::fromLatin1(c.folder) + QStringLiteral("/Vantorel"), program);
+        ASSERT_TRUE(QDir().mkpath(Work(QStringLiteral("installed"))));
+        const QString installed = WriteWork(QStringLiteral("installed/vantorel"), program + "older build");
+        for (const QString &file : {fresh, installed})
+            QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
 
+        FProgram = fresh;
+        const RunResult r = Vantorel({"setup", installed});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadAll(installed), program);
+        EXPECT_EQ(ReadAll(Work(QStringLiteral("installed/vantorel_previous"))), program + "older build");
+        EXPECT_TRUE(QFileInfo(installed).isExecutable());
+        EXPECT_EQ(QFileInfo::exists(folder), !c.folderRemoved);
+        EXPECT_EQ(QFileInfo::exists(fresh), !c.folderRemoved);
+    }
+}
+
+TEST_F(CliTest, SetupReplacesNoFileThatOnlyCarriesTheProgramsName)
+{
+    const QByteArray program = ReadAll(QStringLiteral(VANTOREL_BINARY));
+    const QString fresh = WriteWork(QStringLiteral("Vantorel"), program);
+    QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::ExeOwner);
     FProgram = fresh;
-    const RunResult r = Vantorel({"setup", installed});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(ReadAll(installed), program);
-    EXPECT_EQ(ReadAll(Work(QStringLiteral("installed/vantorel_previous"))), program + "older build");
-    EXPECT_TRUE(QFileInfo(installed).isExecutable());
+    const QString script = WriteWork(QStringLiteral("VanToReL"), "#!/bin/sh\necho a script\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    const QString link = Work(QStringLiteral("vantorel"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/env"), link));
+    for (const QString &dest : {script, link}) {
+        const RunResult r = Vantorel({"setup", dest});
+        EXPECT_EQ(r.exitCode, 2) << dest.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("not an installed copy"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(ReadAll(script), QByteArray("#!/bin/sh\necho a script\n"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/usr/bin/env"));
+    EXPECT_FALSE(QFile::exists(Work(QStringLiteral("VanToReL_previous"))));
+    EXPECT_FALSE(QFile::exists(Work(QStringLiteral("vantorel_previous"))));
 }
 
 TEST_F(CliTest, RunningOutOfMemoryEndsWithAMessageAndKeepsTheOldOutput)

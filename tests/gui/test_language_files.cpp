@@ -91,7 +91,7 @@ std::map<std::string, TTexts> Expected()
 TEST(LanguageFiles, EveryFileHasEveryTextOfEveryWindowAndNoOther)
 {
     const auto expected = Expected();
-    ASSERT_EQ(expected.at("TfmSelfUpdate").size(), 7u);
+    ASSERT_EQ(expected.at("TfmSelfUpdate").size(), 8u);
     ASSERT_GE(expected.at("TfmSelfTranslate").size(), 12u);
     for (const char *code : kCodes) {
         SCOPED_TRACE(code);

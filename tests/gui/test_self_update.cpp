@@ -3,10 +3,13 @@
 
 #include "app/settings/settings_helper.h"
 #include "i18n/Translator.h"
+#include "platform/Folders.h"
 #include "services/gui/SelfUpdate.h"
 #include "services/http_server_helpers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -85,11 +88,13 @@ TEST_F(SelfUpdateWindowTest, TheOfferShowsTheVersionTheDetailsAsTextAndTheLink)
     window.Translate(31002, QStringLiteral("Neue Version %s ist da!"));
     window.Translate(31005, QStringLiteral("Sp\u00E4ter"));
     window.Translate(31007, QStringLiteral("Keine Updates"));
+    window.Translate(31008, QStringLiteral("Nicht gepr\u00FCft"));
     window.PostTranslate();
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("laVersion"))->text(),
               QStringLiteral("Neue Version 3.0.10.0 ist da!"));
     EXPECT_EQ(Button(window, "btLater")->text(), QStringLiteral("Sp\u00E4ter"));
     EXPECT_EQ(window.FailedText(), QStringLiteral("Keine Updates"));
+    EXPECT_EQ(window.UnverifiedText(), QStringLiteral("Nicht gepr\u00FCft"));
 }
 
 TEST_F(SelfUpdateWindowTest, LaterBeforeAnyDownloadClosesWithCancel)
@@ -150,33 +155,93 @@ TEST_F(SelfUpdateWindowTest, LaterDuringTheDownloadStopsItAndEndsWithAbort)
     EXPECT_LT(polls, 10000);
 }
 
-TEST_F(SelfUpdateWindowTest, TheUpdateCommandTellsUpToDateAndNotAvailable)
+// The update command against a loopback server, with the downloads in a
+// temporary folder of the test's.
+class UpdateCommandTest : public SelfUpdateWindowTest
 {
-    QTemporaryDir dir;
-    TStorage::AppStorage().AssignFile(dir.filePath(QStringLiteral("vantorel.ini")));
-    TLoopbackHttpServer server;
-    TStorage::AppStorage().WriteString(QStringLiteral("UpdateURL"), server.Url());
-    TSelfUpdater::SetPublicKey(QByteArray(32, '\x07').toHex());
-    QStringList messages;
-    SetUpdateMessageHook([&](QWidget *, const QString &text) { messages << text; });
+protected:
+    void SetUp() override
+    {
+        SelfUpdateWindowTest::SetUp();
+        ASSERT_TRUE(Dir.isValid());
+        Folders::SetOverride(Folders::Kind::Temp, Dir.path());
+        TStorage::AppStorage().AssignFile(Dir.filePath(QStringLiteral("vantorel.ini")));
+        TStorage::AppStorage().WriteString(QStringLiteral("UpdateURL"), Server.Url());
+        TSelfUpdater::SetPublicKey(QByteArray(32, '\x07').toHex());
+        SetUpdateMessageHook([this](QWidget *, const QString &text) { Messages << text; });
+    }
+    void TearDown() override
+    {
+        Folders::Reset();
+        SelfUpdateWindowTest::TearDown();
+    }
 
-    server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=1.0\ndescription=old\n"});
+    // First: the server's socket needs the application's event dispatcher.
+    QApplication &Application = App();
+    QTemporaryDir Dir;
+    TLoopbackHttpServer Server;
+    QStringList Messages;
+};
+
+TEST_F(UpdateCommandTest, TheUpdateCommandTellsUpToDateNotAvailableAndNotVerified)
+{
+    Server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=1.0.0.0\ndescription=old\n"});
     EXPECT_EQ(RunUpdateCheck(nullptr), urUpToDate);
     // A newer version declined with "Later": no message.
-    server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=99.0\n"});
+    Server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=99.0.0.0\n"});
     OnceShown([](TfmSelfUpdate &window) { Button(window, "btLater")->click(); });
     EXPECT_EQ(RunUpdateCheck(nullptr), urNoAnswer);
+    // A package whose manifest does not verify is said to be so.
+    Server.Answer(QStringLiteral("/vantorel.zip"), {200, "a package"});
+    Server.Answer(QStringLiteral("/vantorel.zip.manifest"), {200, QByteArray(100, 'x')});
+    OnceShown([](TfmSelfUpdate &window) { Button(window, "btUpdate")->click(); });
+    EXPECT_EQ(RunUpdateCheck(nullptr), urUnverified);
     // No answer: no message.
-    server.Answer(QStringLiteral("/vantorel.inf"), {503, "busy"});
+    Server.Answer(QStringLiteral("/vantorel.inf"), {503, "busy"});
     EXPECT_EQ(RunUpdateCheck(nullptr), urNoAnswer);
     // A build without a public key can install nothing and says so.
     TSelfUpdater::SetPublicKey(QByteArray());
     EXPECT_EQ(RunUpdateCheck(nullptr), urFailed);
 
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("The application is up to date"),
-                                     QStringLiteral("Updates are not available at this moment")}));
-    ASSERT_EQ(server.Requests().size(), 3);
-    EXPECT_TRUE(server.Requests()[0].Query.startsWith(QStringLiteral("version=")));
+    EXPECT_EQ(Messages,
+              (QStringList{QStringLiteral("The application is up to date"),
+                           QStringLiteral("The update package could not be verified; nothing was installed"),
+                           QStringLiteral("Updates are not available at this moment")}));
+    ASSERT_EQ(Server.Requests().size(), 6);
+    EXPECT_TRUE(Server.Requests()[0].Query.startsWith(QStringLiteral("version=")));
+}
+
+TEST_F(UpdateCommandTest, TheUnverifiedPackageIsToldInTheLanguageInForce)
+{
+    GetTranslator().SetLanguage(QStringLiteral("de"));
+    Server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=99.0.0.0\n"});
+    Server.Answer(QStringLiteral("/vantorel.zip"), {200, "a package"});
+    Server.Answer(QStringLiteral("/vantorel.zip.manifest"), {200, QByteArray(100, 'x')});
+    OnceShown([](TfmSelfUpdate &window) { Button(window, "btUpdate")->click(); });
+    EXPECT_EQ(RunUpdateCheck(nullptr), urUnverified);
+    EXPECT_EQ(Messages,
+              QStringList{QStringLiteral(
+                  "Das Update-Paket konnte nicht \u00FCberpr\u00FCft werden; es wurde nichts installiert")});
+}
+
+TEST_F(UpdateCommandTest, LaterStopsADownloadThatReceivesNothing)
+{
+    // Only "Later" can end this download soon: its stall time is far away.
+    TSelfUpdater::SetStallTimeout(60000);
+    Server.Answer(QStringLiteral("/vantorel.inf"), {200, "version=99.0.0.0\n"});
+    TLoopbackHttpServer::TAnswer stalled(200, QByteArray(4096, 'z'));
+    stalled.StallAfter = 10;
+    Server.Answer(QStringLiteral("/vantorel.zip"), stalled);
+    OnceShown([](TfmSelfUpdate &window) {
+        QTimer::singleShot(200, &window, [&window] { Button(window, "btLater")->click(); });
+        Button(window, "btUpdate")->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(RunUpdateCheck(nullptr), urFailed);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Updates are not available at this moment")});
+    EXPECT_TRUE(QDir(Dir.path()).entryList({QStringLiteral("vantorel-update-*")}, QDir::Dirs).isEmpty());
 }
 
 } // namespace

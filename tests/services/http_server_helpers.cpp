@@ -64,6 +64,10 @@ void TLoopbackHttpServer::Serve(QTcpSocket *socket)
             head += "Content-Length: " + QByteArray::number(answer.Body.size()) + "\r\n";
         head += answer.Headers + "\r\n";
         socket->write(head);
+        if (answer.StallAfter >= 0) {
+            socket->write(answer.Body.left(answer.StallAfter));
+            return;
+        }
         if (answer.BlockSize <= 0) {
             socket->write(answer.Body);
             *done = true;

@@ -38,6 +38,9 @@ public:
         bool NoLength = false;
         // Never answers at all.
         bool Silent = false;
+        // When 0 or more: sends the head, announcing the whole body, and this
+        // many bytes of it, then nothing more while the connection stays open.
+        qsizetype StallAfter = -1;
         // Extra header lines, each ending with "\r\n".
         QByteArray Headers;
     };

@@ -1,12 +1,16 @@
 // The update check and download over a loopback server: the version file, the
-// version order, the signed package, stopping, failures and the program's start.
+// version order, the signed manifest, the private download folder, stopping,
+// stalls, failures and the program's start.
 
 #include "app/settings/settings_helper.h"
 #include "http_server_helpers.h"
+#include "platform/AppIdentity.h"
 #include "platform/Folders.h"
 #include "services/HttpClient.h"
 #include "services/InstallReport.h"
+#include "services/UpdateFolder.h"
 #include "services/self_updater.h"
+#include "update_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,17 +19,22 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "Version.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
-#include <zlib.h>
 
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
+
+using UpdateFixtures::ManifestText;
+using UpdateFixtures::TSigner;
+using UpdateFixtures::Zip;
 
 QCoreApplication &App()
 {
@@ -36,55 +45,17 @@ QCoreApplication &App()
     return *app;
 }
 
-void Put16(QByteArray &bytes, quint32 value)
+QByteArray ReadFile(const QString &path)
 {
-    bytes.append(static_cast<char>(value & 0xFF));
-    bytes.append(static_cast<char>((value >> 8) & 0xFF));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void Put32(QByteArray &bytes, quint32 value)
+void WriteFile(const QString &path, const QByteArray &bytes)
 {
-    Put16(bytes, value & 0xFFFF);
-    Put16(bytes, value >> 16);
-}
-
-// A ZIP archive with one stored entry.
-QByteArray Zip(const QByteArray &name, const QByteArray &data)
-{
-    const auto crc = static_cast<quint32>(
-        crc32(0, reinterpret_cast<const Bytef *>(data.constData()), static_cast<uInt>(data.size())));
-    const auto size = static_cast<quint32>(data.size());
-    const auto nameLength = static_cast<quint32>(name.size());
-    QByteArray zip;
-    Put32(zip, 0x04034b50);
-    for (quint32 v : {20u, 0u, 0u, 0u, 0u})
-        Put16(zip, v);
-    Put32(zip, crc);
-    Put32(zip, size);
-    Put32(zip, size);
-    Put16(zip, nameLength);
-    Put16(zip, 0);
-    zip += name + data;
-    const auto centralOffset = static_cast<quint32>(zip.size());
-    Put32(zip, 0x02014b50);
-    for (quint32 v : {20u, 20u, 0u, 0u, 0u, 0u})
-        Put16(zip, v);
-    Put32(zip, crc);
-    Put32(zip, size);
-    Put32(zip, size);
-    for (quint32 v : {nameLength, 0u, 0u, 0u, 0u})
-        Put16(zip, v);
-    Put32(zip, 0);
-    Put32(zip, 0);
-    zip += name;
-    const auto centralSize = static_cast<quint32>(zip.size()) - centralOffset;
-    Put32(zip, 0x06054b50);
-    for (quint32 v : {0u, 0u, 1u, 1u})
-        Put16(zip, v);
-    Put32(zip, centralSize);
-    Put32(zip, centralOffset);
-    Put16(zip, 0);
-    return zip;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
 }
 
 class UpdateTest : public ::testing::Test
@@ -93,14 +64,18 @@ protected:
     void SetUp() override
     {
         App();
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(PublicKey, SecretKey);
         ASSERT_TRUE(Temp.isValid());
         Folders::SetOverride(Folders::Kind::Temp, Temp.path());
-        TSelfUpdater::SetPublicKey(
-            QByteArray(reinterpret_cast<const char *>(PublicKey), sizeof PublicKey).toHex());
+        TSelfUpdater::SetPublicKey(Signer.PublicHex());
         TSelfUpdater::SetSetupStarter([this](const QString &program, const QStringList &arguments) {
             Started.append(QStringList{program} + arguments);
+            // What the started program finds in its folder.
+            const QString folder = QFileInfo(program).path();
+            struct stat st
+            {
+            };
+            FolderMode = ::lstat(QFile::encodeName(folder).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+            FolderHeld = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             return true;
         });
         TSelfUpdater::SetTerminate([this] { ++Terminated; });
@@ -115,23 +90,19 @@ protected:
         TStorage::ResetStorages();
     }
 
-    QByteArray Sign(const QByteArray &data) const
-    {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(data.constData()),
-                             static_cast<unsigned long long>(data.size()), SecretKey);
-        return signature;
-    }
-    void ServePackage(const QByteArray &package, TLoopbackHttpServer::TAnswer answer = {})
+    // The package and its manifest, signed with the test's key.
+    void ServePackage(const QByteArray &package, TLoopbackHttpServer::TAnswer answer = {},
+                      const QByteArray &version = "3.0.10.0")
     {
         answer.Body = package;
         Server.Answer(QStringLiteral("/vantorel.zip"), answer);
-        Server.Answer(QStringLiteral("/vantorel.zip.sig"), {200, Sign(package)});
+        Server.Answer(QStringLiteral("/vantorel.zip.manifest"),
+                      {200, Signer.Sign(ManifestText(version, package))});
     }
 
     // One run of the update command whose window presses "Update Now" at once,
-    // as TfmSelfUpdate does, and says "Later" at the cancelAt-th progress report.
+    // as TfmSelfUpdate does, and says "Later" at the cancelAt-th progress report
+    // or once StopAsked is set.
     quint16 Run(int cancelAt = 0)
     {
         TSelfUpdater updater;
@@ -144,31 +115,43 @@ protected:
                 const QString &productURL) {
                 Offered = {version, description, productURL};
                 int windowResult = 0;
-                const bool ok = proceed([&](int position) { Progress.append(position); },
-                                        [&] { return cancelAt > 0 && Progress.size() >= cancelAt; },
-                                        [&] {
-                                            ++Failures;
-                                            windowResult = mrAbort;
-                                        });
+                const bool ok = proceed(
+                    [&](int position) {
+                        Progress.append(position);
+                        if (OnProgress)
+                            OnProgress(position);
+                    },
+                    [&] { return StopAsked || (cancelAt > 0 && Progress.size() >= cancelAt); },
+                    [&] {
+                        ++Failures;
+                        windowResult = mrAbort;
+                    });
                 return ok ? mrOk : windowResult;
             });
-        PackageLeft = QFileInfo::exists(Temp.filePath(QStringLiteral("Vantorel.zip")));
         return result;
+    }
+
+    // The download folders in the temporary folder.
+    QStringList UpdateFolders() const
+    {
+        return QDir(Temp.path()).entryList({TUpdateFolder::Prefix() + u'*'}, QDir::AllEntries | QDir::Hidden);
     }
 
     // First: the server's socket needs the application's event dispatcher.
     QCoreApplication &Application = App();
-    unsigned char PublicKey[crypto_sign_PUBLICKEYBYTES]{};
-    unsigned char SecretKey[crypto_sign_SECRETKEYBYTES]{};
+    TSigner Signer;
     const QByteArray Program = QByteArray("#!/bin/sh\necho new\n").repeated(400);
     QTemporaryDir Temp;
     TLoopbackHttpServer Server;
     QStringList Offered;
     QList<int> Progress;
+    std::function<void(int)> OnProgress;
+    bool StopAsked = false;
     QList<QStringList> Started;
+    mode_t FolderMode = 0;
+    QStringList FolderHeld;
     int Terminated = 0;
     int Failures = 0;
-    bool PackageLeft = false;
 };
 
 TEST(VersionFileTest, NamesMatchWholeAndFirstLineWins)
@@ -195,7 +178,7 @@ TEST(VersionFileTest, NamesMatchWholeAndFirstLineWins)
     }
 }
 
-TEST(VersionOrderTest, PartsCompareAsNumbers)
+TEST(VersionOrderTest, OnlyAReleaseOfFourNumbersAfterTheRunningOneIsNewer)
 {
     struct Case
     {
@@ -204,14 +187,30 @@ TEST(VersionOrderTest, PartsCompareAsNumbers)
         bool newer;
     } cases[] = {
         {"3.0.10.0", "3.0.9.0", true}, // as text "3.0.1" sorts before "3.0.9"
-        {"3.0.9.0", "3.0.10.0", false},   {"3.0.9.0", "3.0.9.0-abc", false},
-        {"3.0.9.1", "3.0.9.0-abc", true}, {"3.1", "3.0.9.0", true},
-        {"3.0.9", "3.0.9.0", false},      {"", "3.0.9.0", false},
-        {"latest", "3.0.9.0", false},     {"4.x", "3.0.9.0", false},
-        {"3..1", "3.0.9.0", false},       {"18446744073709551616.0", "3.0.9.0", false},
+        {"3.0.9.0", "3.0.10.0", false},
+        {"3.0.9.0", "3.0.9.0-abc", false},
+        {"3.0.9.1", "3.0.9.0-abc", true},
+        {"4.0.0.0", "3.0.9.0", true},
+        {"003.0.10.0", "3.0.9.0", true},
+        // Anything but four numbers of ASCII digits is never newer.
+        {"3.0.10.0-rc1", "3.0.9.0", false},
+        {"3.0.10.0-abc", "3.0.9.0", false},
+        {"3.1", "3.0.9.0", false},
+        {"99.0", "3.0.9.0", false},
+        {"3.0.10", "3.0.9.0", false},
+        {"3.0.10.0.0", "3.0.9.0", false},
+        {" 3.0.10.0", "3.0.9.0", false},
+        {"3.0.10.0 ", "3.0.9.0", false},
+        {"3.0.+10.0", "3.0.9.0", false},
+        {"3.0.\u0661\u0660.0", "3.0.9.0", false}, // Arabic-Indic digits
+        {"", "3.0.9.0", false},
+        {"latest", "3.0.9.0", false},
+        {"4.x.0.0", "3.0.9.0", false},
+        {"3..1.0", "3.0.9.0", false},
+        {"18446744073709551616.0.0.0", "3.0.9.0", false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(TSelfUpdater::IsNewerVersion(QString::fromLatin1(c.server), QString::fromLatin1(c.running)),
+        EXPECT_EQ(TSelfUpdater::IsNewerVersion(QString::fromUtf8(c.server), QString::fromUtf8(c.running)),
                   c.newer)
             << c.server << " vs " << c.running;
     }
@@ -248,9 +247,11 @@ TEST_F(UpdateTest, TheServerAndItsFilesComeFromTheSettingsOverTheBuild)
               Server.Url() + QStringLiteral("/vantorel.inf?version=3.0.9.0-my%20build"));
     EXPECT_EQ(TSelfUpdater::PackageURL(QStringLiteral("3.0.9.0")),
               Server.Url() + QStringLiteral("/vantorel.zip?version=3.0.9.0"));
+    EXPECT_EQ(TSelfUpdater::ManifestURL(TSelfUpdater::PackageURL(QStringLiteral("3.0.9.0"))).toString(),
+              Server.Url() + QStringLiteral("/vantorel.zip.manifest?version=3.0.9.0"));
 }
 
-TEST_F(UpdateTest, ANewerSignedPackageStartsTheNewProgramWithSetup)
+TEST_F(UpdateTest, ANewerSignedPackageStartsTheNewProgramFromAFolderOfItsOwn)
 {
     EXPECT_EQ(Run(), urStarted);
     EXPECT_EQ(Offered, (QStringList{QStringLiteral("3.0.10.0"), QStringLiteral("Faster <b>loading</b>"),
@@ -258,21 +259,33 @@ TEST_F(UpdateTest, ANewerSignedPackageStartsTheNewProgramWithSetup)
     ASSERT_EQ(Server.Requests().size(), 3);
     EXPECT_EQ(Server.Requests()[0].Query, QStringLiteral("version=3.0.9.0"));
     EXPECT_EQ(Server.Requests()[1].Path, QStringLiteral("/vantorel.zip"));
-    EXPECT_EQ(Server.Requests()[2].Path, QStringLiteral("/vantorel.zip.sig"));
+    EXPECT_EQ(Server.Requests()[2].Path, QStringLiteral("/vantorel.zip.manifest"));
+    EXPECT_EQ(Server.Requests()[2].Query, QStringLiteral("version=3.0.9.0"));
 
-    const QString program = Temp.filePath(QStringLiteral("Vantorel"));
+    // Started from a new folder that only this user may enter, holding nothing
+    // but the program by then.
     ASSERT_EQ(Started.size(), 1);
-    EXPECT_EQ(Started[0],
-              (QStringList{program, QStringLiteral("setup"), QStringLiteral("/opt/vantorel/vantorel")}));
-    QFile extracted(program);
-    ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
-    EXPECT_EQ(extracted.readAll(), Program);
+    const QString program = Started[0][0];
+    const QFileInfo folder(QFileInfo(program).path());
+    EXPECT_EQ(folder.path(), Temp.path());
+    EXPECT_TRUE(folder.fileName().startsWith(TUpdateFolder::Prefix()));
+    EXPECT_EQ(QFileInfo(program).fileName(), QStringLiteral("Vantorel"));
+    EXPECT_EQ(FolderMode, mode_t{0700});
+    EXPECT_EQ(FolderHeld, QStringList{QStringLiteral("Vantorel")});
+    EXPECT_EQ(Started[0].mid(1),
+              (QStringList{QStringLiteral("setup"), QStringLiteral("/opt/vantorel/vantorel")}));
+    EXPECT_EQ(ReadFile(program), Program);
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_EQ(Terminated, 1);
     EXPECT_FALSE(Progress.isEmpty());
     EXPECT_EQ(Progress.last(), 100);
     // The last failure call always comes; the window's OK is set after it.
     EXPECT_EQ(Failures, 1);
+
+    // The started setup run removes its file and the folder once it has copied itself.
+    EXPECT_EQ(UpdateFolders().size(), 1);
+    TUpdateFolder::RemoveProgramFolder(program);
+    EXPECT_TRUE(UpdateFolders().isEmpty());
 }
 
 TEST_F(UpdateTest, TheProgressFollowsTheAnnouncedLengthOrJumpsToTheEnd)
@@ -305,6 +318,13 @@ TLoopbackHttpServer::TAnswer Redirect(const QByteArray &target)
     return answer;
 }
 
+TLoopbackHttpServer::TAnswer Stalling(qsizetype after)
+{
+    TLoopbackHttpServer::TAnswer answer;
+    answer.StallAfter = after;
+    return answer;
+}
+
 TEST_F(UpdateTest, NoNewerVersionOrNoAnswer)
 {
     struct Case
@@ -313,7 +333,8 @@ TEST_F(UpdateTest, NoNewerVersionOrNoAnswer)
         quint16 result;
     } cases[] = {
         {{200, "version=3.0.9.0\n"}, urUpToDate},
-        {{200, "version=3.0.10.0-rc\n"}, urStarted},
+        {{200, "version=3.0.10.0-rc\n"}, urUpToDate},
+        {{200, "version=3.1\n"}, urUpToDate},
         {{200, "version = 3.0.10.0\n"}, urUpToDate},
         {{200, "description=no version\n"}, urUpToDate},
         {{404, "version=3.0.10.0\n"}, urNoAnswer},
@@ -333,41 +354,65 @@ TEST_F(UpdateTest, NoNewerVersionOrNoAnswer)
     }
 }
 
-TEST_F(UpdateTest, ThePackageIsUsedOnlyWithAValidSignature)
+TEST_F(UpdateTest, APackageThatFailsItsManifestIsRefusedAndSaidSo)
 {
     const QByteArray package = Zip("Vantorel", Program);
+    const QByteArray older = Zip("Vantorel", "#!/bin/sh\necho old\n");
+    const TSigner stranger;
     struct Case
     {
         const char *what;
-        TLoopbackHttpServer::TAnswer signature;
+        QByteArray served; // the package on the server
+        QByteArray versionFile;
+        TLoopbackHttpServer::TAnswer manifest;
+        quint16 result;
     } cases[] = {
-        {"another file's", {200, Sign("something else")}},
-        {"cut short", {200, Sign(package).left(63)}},
-        {"missing", {404, "no"}},
-        {"flipped bit",
-         {200,
-          [&] {
-              QByteArray s = Sign(package);
-              s[10] = static_cast<char>(s[10] ^ 1);
-              return s;
-          }()}},
+        // A server that announces a far newer version with an older, validly
+        // signed package: the signed version decides.
+        {"rollback",
+         older,
+         "version=99.0.0.0\n",
+         {200, Signer.Sign(ManifestText("3.0.8.0", older))},
+         urUnverified},
+        {"the running version",
+         older,
+         "version=3.0.10.0\n",
+         {200, Signer.Sign(ManifestText("3.0.9.0", older))},
+         urUnverified},
+        {"a tagged version",
+         package,
+         "version=3.0.10.0\n",
+         {200, Signer.Sign(ManifestText("3.0.10.0-rc1", package))},
+         urUnverified},
+        {"another package's",
+         package,
+         "version=3.0.10.0\n",
+         {200, Signer.Sign(ManifestText("3.0.10.0", older))},
+         urUnverified},
+        {"another key's",
+         package,
+         "version=3.0.10.0\n",
+         {200, stranger.Sign(ManifestText("3.0.10.0", package))},
+         urUnverified},
+        {"the package's bare signature",
+         package,
+         "version=3.0.10.0\n",
+         {200, Signer.SignDetached(package)},
+         urUnverified},
+        {"no manifest", package, "version=3.0.10.0\n", {404, "no"}, urFailed},
     };
     for (const Case &c : cases) {
-        Server.Answer(QStringLiteral("/vantorel.zip.sig"), c.signature);
+        SCOPED_TRACE(c.what);
+        Server.Answer(QStringLiteral("/vantorel.inf"), {200, c.versionFile});
+        Server.Answer(QStringLiteral("/vantorel.zip"), {200, c.served});
+        Server.Answer(QStringLiteral("/vantorel.zip.manifest"), c.manifest);
         Failures = 0;
-        EXPECT_EQ(Run(), urFailed) << c.what;
-        EXPECT_FALSE(PackageLeft) << c.what;
-        EXPECT_FALSE(QFileInfo::exists(Temp.filePath(QStringLiteral("Vantorel")))) << c.what;
-        EXPECT_EQ(Failures, 2) << c.what;
+        EXPECT_EQ(Run(), c.result);
+        EXPECT_EQ(Failures, 2);
+        EXPECT_TRUE(UpdateFolders().isEmpty());
     }
     EXPECT_TRUE(Started.isEmpty());
     EXPECT_EQ(Terminated, 0);
-
-    // Signed with another key: the build's key decides.
-    TSelfUpdater::SetPublicKey(QByteArray(32, '\x01').toHex());
-    Server.Answer(QStringLiteral("/vantorel.zip.sig"), {200, Sign(package)});
-    EXPECT_EQ(Run(), urFailed);
-    EXPECT_TRUE(Started.isEmpty());
 }
 
 TEST_F(UpdateTest, WithoutAKeyOrServerNothingIsFetched)
@@ -381,10 +426,12 @@ TEST_F(UpdateTest, WithoutAKeyOrServerNothingIsFetched)
 TEST_F(UpdateTest, ASignedPackageWithoutTheProgramStartsNothing)
 {
     for (const QByteArray &package :
-         {Zip("Other", Program), QByteArray("signed, but no archive"), Zip("Vantorel", Program).left(200)}) {
+         {Zip("Other", Program), QByteArray("signed, but no archive"), Zip("Vantorel", Program).left(200),
+          // A deflate bomb: a few kilobytes that claim 2 GB.
+          Zip(UpdateFixtures::TEntry{"Vantorel", QByteArray(4096, '\0'), true, 0x80000000u})}) {
         ServePackage(package);
         EXPECT_EQ(Run(), urFailed);
-        EXPECT_FALSE(QFileInfo::exists(Temp.filePath(QStringLiteral("Vantorel"))));
+        EXPECT_TRUE(UpdateFolders().isEmpty());
     }
     EXPECT_TRUE(Started.isEmpty());
     EXPECT_EQ(Terminated, 0);
@@ -395,28 +442,132 @@ TEST_F(UpdateTest, LaterDuringTheDownloadClosesTheConnectionAndDropsThePackage)
     ServePackage(Zip("Vantorel", Program).repeated(50), TLoopbackHttpServer::TAnswer::Slow(1024, 30));
     EXPECT_EQ(Run(3), urFailed);
     EXPECT_EQ(Progress.size(), 3);
-    EXPECT_FALSE(PackageLeft);
+    EXPECT_TRUE(UpdateFolders().isEmpty());
     EXPECT_TRUE(Started.isEmpty());
-    EXPECT_EQ(Server.Requests().size(), 2); // no signature asked for
+    EXPECT_EQ(Server.Requests().size(), 2); // no manifest asked for
     for (int i = 0; i < 50 && Server.ClosedEarly() == 0; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(Server.ClosedEarly(), 1);
 }
 
-TEST_F(UpdateTest, AFailedDownloadDropsThePackage)
+TEST_F(UpdateTest, LaterStopsADownloadThatReceivesNothing)
 {
-    QFile old(Temp.filePath(QStringLiteral("Vantorel.zip")));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an earlier package");
-    old.close();
+    // Without the stop the download would wait for its stall time-out.
+    TSelfUpdater::SetStallTimeout(60000);
+    ServePackage(Zip("Vantorel", Program), Stalling(10));
+    QTimer::singleShot(200, [this] { StopAsked = true; });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Run(), urFailed);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(UpdateFolders().isEmpty());
+    EXPECT_EQ(Failures, 2);
+    for (int i = 0; i < 50 && Server.ClosedEarly() == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Server.ClosedEarly(), 1);
+}
+
+TEST_F(UpdateTest, ADownloadThatStallsGivesUp)
+{
+    TSelfUpdater::SetStallTimeout(200);
+    for (const qsizetype sent : {qsizetype(0), qsizetype(100)}) {
+        ServePackage(Zip("Vantorel", Program), Stalling(sent));
+        Failures = 0;
+        EXPECT_EQ(Run(), urFailed) << sent;
+        EXPECT_EQ(Failures, 2) << sent;
+        EXPECT_TRUE(UpdateFolders().isEmpty()) << sent;
+    }
+    EXPECT_TRUE(Started.isEmpty());
+}
+
+TEST_F(UpdateTest, AFailedDownloadLeavesNothingBehind)
+{
     Server.Answer(QStringLiteral("/vantorel.zip"), {500, "broken"});
     EXPECT_EQ(Run(), urFailed);
-    EXPECT_FALSE(PackageLeft);
+    EXPECT_TRUE(UpdateFolders().isEmpty());
     EXPECT_EQ(Failures, 2);
     EXPECT_TRUE(Started.isEmpty());
 }
 
-// A program file and its folder as the user may find them.
+// What another user of the machine could have put in the shared temporary
+// folder under the names an update used to take there.
+TEST_F(UpdateTest, WhatOthersPutInTheTemporaryFolderIsNeitherWrittenNorStarted)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QString theirs = elsewhere.filePath(QStringLiteral("their-program"));
+    struct Case
+    {
+        const char *name;
+        QString linkTo; // empty: a file of its own
+    } cases[] = {
+        {"Vantorel.zip", victim},
+        {"Vantorel.zip", QString()},
+        {"Vantorel", theirs},
+        {"Vantorel", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " -> " + c.linkTo.toStdString());
+        WriteFile(victim, "their data");
+        WriteFile(theirs, "#!/bin/sh\necho theirs\n");
+        const QString planted = Temp.filePath(QLatin1String(c.name));
+        if (c.linkTo.isEmpty()) {
+            WriteFile(planted, "planted in advance");
+        } else {
+            ASSERT_TRUE(QFile::link(c.linkTo, planted));
+        }
+        Started.clear();
+        EXPECT_EQ(Run(), urStarted);
+        ASSERT_EQ(Started.size(), 1);
+        EXPECT_NE(Started[0][0], planted);
+        EXPECT_NE(QFileInfo(Started[0][0]).path(), Temp.path());
+        EXPECT_EQ(ReadFile(Started[0][0]), Program);
+        EXPECT_EQ(ReadFile(victim), QByteArray("their data"));
+        EXPECT_EQ(ReadFile(theirs), QByteArray("#!/bin/sh\necho theirs\n"));
+        if (c.linkTo.isEmpty()) {
+            EXPECT_EQ(ReadFile(planted), QByteArray("planted in advance"));
+        } else {
+            EXPECT_EQ(QFileInfo(planted).symLinkTarget(), c.linkTo);
+        }
+        TUpdateFolder::RemoveProgramFolder(Started[0][0]);
+        QFile::remove(planted);
+    }
+}
+
+TEST_F(UpdateTest, ThePackageIsCheckedAndUnpackedFromTheFileThatWasWritten)
+{
+    // Once the last bytes are written, the package file is replaced under its
+    // name by one that carries another program; the file already open is
+    // what counts.
+    OnProgress = [this](int position) {
+        if (position != 100)
+            return;
+        const QStringList folders = UpdateFolders();
+        ASSERT_EQ(folders.size(), 1);
+        const QString package = Temp.filePath(folders[0] + QStringLiteral("/Vantorel.zip"));
+        ASSERT_TRUE(QFile::remove(package));
+        WriteFile(package, Zip("Vantorel", "#!/bin/sh\necho swapped\n"));
+    };
+    EXPECT_EQ(Run(), urStarted);
+    ASSERT_EQ(Started.size(), 1);
+    EXPECT_EQ(ReadFile(Started[0][0]), Program);
+}
+
+TEST_F(UpdateTest, AnEarlierDownloadFolderWhoseSetupNeverRanIsRemovedByTheNextUpdate)
+{
+    const QString earlier = Temp.filePath(TUpdateFolder::Prefix() + QStringLiteral("earlier"));
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    WriteFile(earlier + QStringLiteral("/Vantorel"), "an older download");
+    const timeval yesterday[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(earlier).constData(), yesterday), 0);
+    EXPECT_EQ(Run(), urStarted);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_EQ(UpdateFolders().size(), 1);
+}
+
+// A program file and its folder as the user may find them: an installed copy
+// carries the program's marker.
 QString WriteProgram(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(dir.filePath(name)).path());
@@ -429,10 +580,9 @@ QString WriteProgram(const QTemporaryDir &dir, const QString &name, const QByteA
     return file.fileName();
 }
 
-QByteArray ReadFile(const QString &path)
+QByteArray Installed(const QByteArray &content)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return content + AppIdentity::ProgramMarker().toByteArray();
 }
 
 TEST(SelfReplaceTest, AProgramInTheUsersOwnFolderIsReplacedWithoutRights)
@@ -440,12 +590,12 @@ TEST(SelfReplaceTest, AProgramInTheUsersOwnFolderIsReplacedWithoutRights)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TSelfUpdater::SetSleep([](int) {});
-    const QString fresh = WriteProgram(dir, QStringLiteral("Vantorel"), "new");
-    const QString mine = WriteProgram(dir, QStringLiteral("mine/vantorel"), "old");
+    const QString fresh = WriteProgram(dir, QStringLiteral("Vantorel"), Installed("new"));
+    const QString mine = WriteProgram(dir, QStringLiteral("mine/vantorel"), Installed("old"));
     EXPECT_TRUE(TSelfUpdater::CanReplaceWithoutRights(mine));
     EXPECT_TRUE(TSelfUpdater::CopyMe(fresh, mine));
-    EXPECT_EQ(ReadFile(mine), QByteArray("new"));
-    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("mine/vantorel_previous"))), QByteArray("old"));
+    EXPECT_EQ(ReadFile(mine), Installed("new"));
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("mine/vantorel_previous"))), Installed("old"));
     TSelfUpdater::Reset();
 }
 
@@ -456,13 +606,13 @@ TEST(SelfReplaceTest, AProgramWhereTheUserCannotWriteNeedsTheSuperUser)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TSelfUpdater::SetSleep([](int) {});
-    const QString fresh = WriteProgram(dir, QStringLiteral("Vantorel"), "new");
-    const QString system = WriteProgram(dir, QStringLiteral("system/vantorel"), "old");
+    const QString fresh = WriteProgram(dir, QStringLiteral("Vantorel"), Installed("new"));
+    const QString system = WriteProgram(dir, QStringLiteral("system/vantorel"), Installed("old"));
     const QString folder = QFileInfo(system).path();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(TSelfUpdater::CanReplaceWithoutRights(system));
     EXPECT_FALSE(TSelfUpdater::CopyMe(fresh, system));
-    EXPECT_EQ(ReadFile(system), QByteArray("old"));
+    EXPECT_EQ(ReadFile(system), Installed("old"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     TSelfUpdater::Reset();
 }

@@ -123,6 +123,9 @@ void TfmSelfUpdate::Translate(int iKey, const QString &value)
     case 31007:
         FFailedText = value;
         break;
+    case 31008:
+        FUnverifiedText = value;
+        break;
     default:
         break;
     }
@@ -238,10 +241,12 @@ quint16 RunUpdateCheck(QWidget *owner)
                 const QString &productURL) {
             return TfmSelfUpdate::ShowUpdate(owner, aVersion, description, proceed, productURL, productURL);
         });
-    if (result == urUpToDate || result == urFailed) {
+    if (result == urUpToDate || result == urFailed || result == urUnverified) {
         // The texts of the window's section, in the language in force.
         const TfmSelfUpdate texts(nullptr);
-        ShowMessage(owner, result == urUpToDate ? texts.UpToDateText() : texts.FailedText());
+        ShowMessage(owner, result == urUpToDate ? texts.UpToDateText()
+                           : result == urFailed ? texts.FailedText()
+                                                : texts.UnverifiedText());
     }
     return result;
 }

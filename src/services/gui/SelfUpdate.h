@@ -46,6 +46,7 @@ public:
     // The messages of the update command, in the language in force.
     QString UpToDateText() const { return FUpToDateText; }
     QString FailedText() const { return FFailedText; }
+    QString UnverifiedText() const { return FUnverifiedText; }
     // Where a click on the link leads.
     QString LinkTarget() const;
 
@@ -70,6 +71,8 @@ private:
     QString FVersionFormat = QStringLiteral("New version %s is available!");
     QString FUpToDateText = QStringLiteral("The application is up to date");
     QString FFailedText = QStringLiteral("Updates are not available at this moment");
+    QString FUnverifiedText =
+        QStringLiteral("The update package could not be verified; nothing was installed");
     // The result the window ends with once control returns to it; 0 while none.
     int FResult = 0;
     bool FDownloading = false;
@@ -77,7 +80,8 @@ private:
 
 // The Help menu's "Check For Updates...": asks the update server for a newer
 // version, offers it in TfmSelfUpdate centred on owner, and tells the user when
-// the program is up to date (result urUpToDate) or the update failed (urFailed).
+// the program is up to date (result urUpToDate), the update failed (urFailed) or
+// its package did not verify (urUnverified).
 // Returns the TUpdateResult. After urStarted the application is ending.
 quint16 RunUpdateCheck(QWidget *owner);
 
