@@ -1,6 +1,8 @@
 #include "app/view/ParsedTransactionView.h"
 #include "platform/Locale.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -100,6 +102,16 @@ TEST_F(ViewTest, TitlesFollowTheLanguage)
     EXPECT_TRUE(right.contains("Einzahlung"));
     EXPECT_TRUE(right.contains("Kurs"));
     EXPECT_FALSE(right.contains("Deposit"));
+}
+
+// A title without a language-file key stays English in every language.
+TEST_F(ViewTest, EveryColumnTitleHasALanguageKey)
+{
+    QSet<QString> keyed;
+    for (const TParsedTransactionView::TTitleKey &t : TParsedTransactionView::TitleKeys())
+        keyed.insert(t.Title);
+    for (const QString &title : TParsedTransactionView::Header())
+        EXPECT_TRUE(keyed.contains(title)) << title.toStdString();
 }
 
 TEST_F(ViewTest, CellTextsInTheViewPatterns)
