@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang make pkg-config
-  qt6-base-dev libqt6svg6 libicu-dev zlib1g-dev libsodium-dev libmimalloc-dev
+  qt6-base-dev libqt6svg6 qt6-translations-l10n libicu-dev zlib1g-dev libsodium-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ofx python3-ofxparse
   desktop-file-utils shared-mime-info libglib2.0-bin

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -634,6 +635,28 @@ TEST_F(MainWindowTest, OnlyALanguageFileOfOnesOwnCanBeSubmitted)
     GetTranslator().SetLanguage(QStringLiteral("fr"));
     EXPECT_TRUE(submit()->isEnabled());
     EXPECT_EQ(Find<QPushButton>("btReadFile")->text(), QStringLiteral("Parcourir..."));
+}
+
+TEST_F(MainWindowTest, QtsOwnButtonsSpeakTheProgramsLanguage)
+{
+    Window();
+    const auto yes = [] {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Yes)->text() + u' ' + box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const struct
+    {
+        const char *code;
+        const char *texts;
+    } cases[] = {
+        {"de", "&Ja Abbrechen"}, {"fr", "&Oui Annuler"}, {"pl", "&Tak Anuluj"}, {"pt", "&Sim Cancelar"},
+        {"ru", "&Да Отмена"},    {"en", "&Yes Cancel"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        GetTranslator().SetLanguage(QString::fromUtf8(c.code));
+        EXPECT_EQ(yes(), QString::fromUtf8(c.texts));
+    }
 }
 
 TEST(MainWindowFilters, ClassicFiltersBecomeQtFilters)

@@ -1,6 +1,7 @@
 // The main window's widgets, and how they hand their events to the workbench.
 
 #include "app/gui/MainWindow.h"
+#include "app/gui/QtTranslations.h"
 
 #include "app/gui/CurrencyBox.h"
 #include "app/gui/FirstNotice.h"
@@ -1113,6 +1114,7 @@ void TMainWindow::Translate(int iKey, const QString &value)
 
 void TMainWindow::PostTranslate()
 {
+    UseQtTranslations(GetTranslator().Language());
     // The workbench was translated first (it registered first) and rebuilt
     // its columns.
     ApplyTexts();
