@@ -377,8 +377,9 @@ public:
         QStringLiteral("%1: lines that were not valid UTF-8, read as Windows-1252: %2 (first on line %3)");
     QString ReportRedatedText =
         QStringLiteral("%1 proved the date order %2: the dates of %3 were read again in that order");
-    QString ReportSummaryText = QStringLiteral("%1 transactions read from %2 files");
-    QString ReportSummaryNotesText = QStringLiteral("%1 transactions read from %2 files; %3 things to check");
+    QString ReportSummaryText = QStringLiteral("%1 {1:transaction|transactions} read from %2 {2:file|files}");
+    QString ReportSummaryNotesText = QStringLiteral(
+        "%1 {1:transaction|transactions} read from %2 {2:file|files}; %3 {3:thing|things} to check");
     QString ReadingText = QStringLiteral("Reading %1");
     QString ReportProfileText =
         QStringLiteral("%1: the profile could not be used (%2); the columns were recognised instead");

@@ -5,6 +5,8 @@
 
 #include "formats/ParseStrings.h"
 #include "formats/csv/CsvProfile.h"
+#include "i18n/Plural.h"
+#include "i18n/Translator.h"
 #include "platform/FileLines.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
@@ -439,11 +441,16 @@ QString TfmMain::LoadReportSummary() const
 {
     if (LoadReport.empty())
         return QString();
-    const QString count = QString::number(transactions.size());
-    const QString files = QString::number(LoadReport.size());
-    const qsizetype notes = LoadReportLines().size();
-    return notes == 0 ? ReportSummaryText.arg(count, files)
-                      : ReportSummaryNotesText.arg(count, files, QString::number(notes));
+    const auto count = static_cast<double>(transactions.size());
+    const auto files = static_cast<double>(LoadReport.size());
+    const auto notes = static_cast<double>(LoadReportLines().size());
+    const QString language = ExistingTranslator() ? ExistingTranslator()->Language() : QStringLiteral("en");
+    if (notes == 0)
+        return ChoosePlurals(ReportSummaryText, language, {count, files})
+            .arg(QString::number(transactions.size()), QString::number(LoadReport.size()));
+    return ChoosePlurals(ReportSummaryNotesText, language, {count, files, notes})
+        .arg(QString::number(transactions.size()), QString::number(LoadReport.size()),
+             QString::number(static_cast<qsizetype>(notes)));
 }
 
 bool TfmMain::FileNameShowsPlaceholder() const

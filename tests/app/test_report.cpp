@@ -129,7 +129,7 @@ TEST_F(ReportTest, LinesAndSummarySayWhatToCheck)
     UI.OpenAnswers.push_back({Data("app_ccard.qif")});
     fm.btReadFileClick();
     EXPECT_TRUE(fm.LoadReportLines().isEmpty());
-    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("2 transactions read from 1 files"));
+    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("2 transactions read from 1 file"));
 }
 
 TEST_F(ReportTest, AFileThatProvesAnotherDateOrderNamesTheFilesItRedated)

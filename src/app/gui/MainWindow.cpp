@@ -2,6 +2,7 @@
 
 #include "app/gui/MainWindow.h"
 #include "app/gui/QtTranslations.h"
+#include "i18n/Plural.h"
 
 #include "app/gui/CurrencyBox.h"
 #include "app/gui/FirstNotice.h"
@@ -1227,7 +1228,9 @@ void TMainWindow::ShowProgress(const QString &step, qint64 count)
     if (FProgressShown.isValid() && FProgressShown.elapsed() < 100)
         return;
     FProgressShown.start();
-    FProgressText->setText(Text(WindowText::Progress).arg(step, QLocale().toString(count)));
+    FProgressText->setText(ChoosePlurals(Text(WindowText::Progress), GetTranslator().Language(),
+                                         {0, static_cast<double>(count)})
+                               .arg(step, QLocale().toString(count)));
     ProcessEvents();
 }
 

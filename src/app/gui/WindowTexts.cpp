@@ -54,7 +54,7 @@ const TWindowTexts::TEntry kTexts[] = {
     {ReportButton, "Show what to check..."},
     {OpenFolder, "Open folder"},
     {Written, "Written: %1"},
-    {Progress, "%1: %2 transactions"},
+    {Progress, "%1: %2 {2:transaction|transactions}"},
     {NotLoaded, "Not loaded (missing, unreadable, or not a QIF, OFX or CSV file): %1"},
     {ReportTitle, "What to check before converting"},
     {ReportNothing, "Nothing: every date and amount was read as written."},
