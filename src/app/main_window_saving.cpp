@@ -1,6 +1,7 @@
 // Converting: the checked rows, in grid order, written as one OFX file.
 
 #include "app/main_window.h"
+#include "i18n/TextFill.h"
 
 #include "formats/ofx/OFXParser.h"
 #include "platform/OutputFile.h"
@@ -226,14 +227,14 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
     // A document without a transaction would replace yesterday's statement with
     // an empty one, which importers take without a word.
     if (!AnyChecked(lvImport)) {
-        FUI.ShowMessage(NothingToConvertText.arg(aFileName));
+        FUI.ShowMessage(FillText(NothingToConvertText, aFileName));
         return false;
     }
     TOFXOutput output(aFileName, cbOFXEncodingText());
     bool saved = false;
     if (output.Ok()) {
         FOutput = &output;
-        FProgressStep = WritingText.arg(QFileInfo(aFileName).fileName());
+        FProgressStep = FillText(WritingText, QFileInfo(aFileName).fileName());
         FProgressTicks = 0;
         TOFXParser::TOFXText text;
         text.Text.reserve(kCharsPerPiece + kCharsPerPiece / 8);

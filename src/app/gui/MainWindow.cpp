@@ -9,6 +9,7 @@
 #include "app/view/ParsedTransactionView.h"
 #include "formats/csv/CsvProfile.h"
 #include "i18n/Translator.h"
+#include "i18n/gui/PlainTexts.h"
 #include "i18n/gui/SelfTranslate.h"
 #include "model/ParsedTransaction.h"
 #include "platform/AppIdentity.h"
@@ -35,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +108,7 @@ template <typename W> W *Named(W *widget, const char *name)
 
 QLabel *Label(const QString &text, const char *name, QWidget *buddy = nullptr)
 {
-    auto *label = Named(new QLabel(text), name);
+    auto *label = Named(PlainLabel(text), name);
     if (buddy)
         label->setBuddy(buddy);
     return label;
@@ -125,8 +125,10 @@ QString WithColon(const QString &text)
 class TWrappingCaption : public QLabel
 {
 public:
-    TWrappingCaption(const QString &text, QCheckBox *box) : QLabel(text), FBox(box)
+    TWrappingCaption(const QString &text, QCheckBox *box) : FBox(box)
     {
+        setTextFormat(Qt::PlainText);
+        setText(text);
         setWordWrap(true);
         setObjectName(box->objectName() + QStringLiteral("Caption"));
         setBuddy(box);
@@ -366,7 +368,7 @@ void TMainWindow::BuildWidgets()
     layout->addLayout(body, 1);
     setCentralWidget(central);
 
-    FStatusText = Named(new QLabel, "laStatus");
+    FStatusText = Named(PlainLabel(), "laStatus");
     FStatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FReportButton = Named(new QToolButton, "btReport");
     FReportButton->setText(Text(WindowText::ReportButton));
@@ -376,7 +378,7 @@ void TMainWindow::BuildWidgets()
     FOpenFolderButton->setText(Text(WindowText::OpenFolder));
     FOpenFolderButton->setAutoRaise(true);
     FOpenFolderButton->hide();
-    FProgressText = Named(new QLabel, "laProgress");
+    FProgressText = Named(PlainLabel(), "laProgress");
     statusBar()->addWidget(FStatusText, 1);
     statusBar()->addWidget(FReportButton);
     statusBar()->addWidget(FOpenFolderButton);
@@ -478,7 +480,7 @@ void TMainWindow::FitInputPanel()
     int separator = 0;
     for (const char16_t c : kSeparators)
         separator = qMax(separator,
-                         ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto).arg(SeparatorText(c))));
+                         ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto, SeparatorText(c))));
     // So does the encoding box, which shows the encoding without what it is
     // for; its list names that too, as wide as it needs.
     int encoding = ComboWidth(cbCsvEncoding, FForm.AutoProfileText);
@@ -487,7 +489,7 @@ void TMainWindow::FitInputPanel()
         const QString name = QString::fromLatin1(e.Name);
         encoding = qMax(encoding, ComboWidth(cbCsvEncoding, EncodingText(name, false)));
         encoding = qMax(encoding, ComboWidth(cbCsvEncoding,
-                                             Text(WindowText::SeparatorAuto).arg(EncodingText(name, false))));
+                                             Text(WindowText::SeparatorAuto, EncodingText(name, false))));
         list = qMax(list, ComboWidth(cbCsvEncoding, EncodingText(name, true)));
     }
     cbCsvEncoding->view()->setMinimumWidth(list);
@@ -592,9 +594,7 @@ QWidget *TMainWindow::BuildPages()
     PayeeMapping->setSelectionBehavior(QAbstractItemView::SelectRows);
     PayeeMapping->setEditTriggers(QAbstractItemView::AllEditTriggers);
     PayeeMapping->installEventFilter(this);
-    laPayeeMappingNote = Named(
-        new QLabel(Text(WindowText::SupportedForms)),
-        "laPayeeMappingNote");
+    laPayeeMappingNote = Named(PlainLabel(Text(WindowText::SupportedForms)), "laPayeeMappingNote");
     laPayeeMappingNote->setWordWrap(true);
     btDeletePayeeRule = Named(new QPushButton(Text(WindowText::DeleteRule)), "btDeletePayeeRule");
     auto *noteBar = new QHBoxLayout;
@@ -611,7 +611,7 @@ QWidget *TMainWindow::BuildPages()
 QWidget *TMainWindow::BuildCsvColumnsPage()
 {
     tsCsvColumns = Named(new QWidget, "tsCsvColumns");
-    laCsvSummary = Named(new QLabel, "laCsvSummary");
+    laCsvSummary = Named(PlainLabel(), "laCsvSummary");
     laCsvSummary->setWordWrap(true);
     laCsvSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sgCsvPreview = Named(new QTableWidget, "sgCsvPreview");
@@ -707,7 +707,7 @@ QWidget *TMainWindow::BuildOutputPanel()
 
     auto *hint = Named(new QFrame, "paHint");
     hint->setFrameShape(QFrame::StyledPanel);
-    laHelpHint = Named(new QLabel, "laHelpHint");
+    laHelpHint = Named(PlainLabel(), "laHelpHint");
     laHelpHint->setWordWrap(true);
     laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     laHelpHint->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5);
@@ -814,7 +814,7 @@ void TMainWindow::PickLanguage(const QString &code)
 
 void TMainWindow::NotAvailable(const QString &what)
 {
-    ShowMessage(Text(WindowText::NotAvailable).arg(what));
+    ShowMessage(Text(WindowText::NotAvailable, what));
 }
 
 void TMainWindow::OpenHelpPage()
@@ -1140,7 +1140,7 @@ void TMainWindow::ShowMessage(const QString &text)
         MessageShown(text);
         return;
     }
-    QMessageBox::information(this, AppIdentity::InternalName(), text);
+    ShowPlainMessage(this, QMessageBox::Information, AppIdentity::InternalName(), text);
 }
 
 QStringList TMainWindow::QtFilters(const QString &filter)
@@ -1203,12 +1203,12 @@ QString TMainWindow::ExecuteSaveDialog(const TFileDialogState &dialog)
     // existing file, the dialog did not ask about it.
     const QString written = TfmMain::ForceOFXExtension(chosen);
     if (!chosen.isEmpty() && written != chosen && QFileInfo::exists(written)) {
-        const QString question = Text(WindowText::ReplaceQuestion).arg(written);
+        const QString question = Text(WindowText::ReplaceQuestion, written);
         if (MessageShown) {
             MessageShown(question);
             return QString();
         }
-        if (QMessageBox::question(this, AppIdentity::InternalName(), question) != QMessageBox::Yes)
+        if (!AskPlainQuestion(this, AppIdentity::InternalName(), question))
             return QString();
     }
     return chosen;
@@ -1232,7 +1232,7 @@ void TMainWindow::ShowProgress(const QString &step, qint64 count)
     if (FProgressShown.isValid() && FProgressShown.elapsed() < 100)
         return;
     FProgressShown.start();
-    FProgressText->setText(Text(WindowText::Progress).arg(step, QLocale().toString(count)));
+    FProgressText->setText(Text(WindowText::Progress, step, QLocale().toString(count)));
     ProcessEvents();
 }
 
@@ -1292,8 +1292,7 @@ void TMainWindow::AfterLoading(const QStringList &skipped)
         QStringList names;
         for (const QString &file : skipped)
             names << QFileInfo(file).fileName();
-        ShowMessage(Text(WindowText::NotLoaded)
-                        .arg(names.join(QStringLiteral(", "))));
+        ShowMessage(Text(WindowText::NotLoaded, names.join(QStringLiteral(", "))));
     }
 }
 
@@ -1311,7 +1310,7 @@ void TMainWindow::UpdateStatus()
     FOpenFolderButton->setVisible(!FWrittenFile.isEmpty());
     FStatusText->setText(FWrittenFile.isEmpty()
                              ? FForm.LoadReportSummary()
-                             : Text(WindowText::Written).arg(QDir::toNativeSeparators(FWrittenFile)));
+                             : Text(WindowText::Written, QDir::toNativeSeparators(FWrittenFile)));
     FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
 }
 
@@ -1340,7 +1339,7 @@ void TMainWindow::ShowReport()
         });
     }
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(Named(new QLabel(FForm.LoadReportSummary()), "laReportSummary"));
+    layout->addWidget(Named(PlainLabel(FForm.LoadReportSummary()), "laReportSummary"));
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
     dialog.resize(qMin(width(), 720), 300);
@@ -1595,7 +1594,7 @@ void TMainWindow::ShowCsvSeparator(const TCsvLayout &layout)
         fixed = profile.Separator;
     const QSignalBlocker block(FieldSeparator);
     FieldSeparator->clear();
-    FieldSeparator->addItem(Text(WindowText::SeparatorAuto).arg(SeparatorText(layout.Separator)), QVariant());
+    FieldSeparator->addItem(Text(WindowText::SeparatorAuto, SeparatorText(layout.Separator)), QVariant());
     for (const char16_t c : kSeparators)
         FieldSeparator->addItem(SeparatorText(c), QVariant(QChar(c)));
     if (!fixed) {
@@ -1632,7 +1631,7 @@ void TMainWindow::ShowCsvEncoding()
     cbCsvEncoding->clear();
     cbCsvEncoding->addItem(detected.isEmpty()
                                ? FForm.AutoProfileText
-                               : Text(WindowText::SeparatorAuto).arg(EncodingText(detected, false)),
+                               : Text(WindowText::SeparatorAuto, EncodingText(detected, false)),
                            QVariant());
     for (const TCsvEncoding &e : kCsvEncodings) {
         const QString name = QString::fromLatin1(e.Name);
@@ -1658,8 +1657,8 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
 {
     using namespace WindowText;
     QStringList parts;
-    parts << Text(SummarySeparator).arg(SeparatorText(layout.Separator));
-    parts << (layout.HeaderRecord >= 0 ? Text(SummaryHeader).arg(layout.HeaderRecord + 1)
+    parts << Text(SummarySeparator, SeparatorText(layout.Separator));
+    parts << (layout.HeaderRecord >= 0 ? Text(SummaryHeader, layout.HeaderRecord + 1)
                                        : Text(SummaryNoHeader));
     // "Parse as is" reads the records above the titles as rows too.
     const int dataStart =
@@ -1668,12 +1667,11 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
     // Rows skipped at the top show grey in the preview; those at the end,
     // which a profile gives, may lie beyond it.
     if (layout.SkipBottom > 0)
-        parts << Text(SummarySkipped).arg(skippedTop).arg(layout.SkipBottom);
+        parts << Text(SummarySkipped, skippedTop, layout.SkipBottom);
     // No order of its own: the dates were read in the order of the "Dates:" box.
-    parts << Text(SummaryDateOrder)
-                 .arg(layout.DateOrder.isEmpty() ? FForm.cbInputDateFormatText()
-                                                 : layout.DateOrder.toUpper());
-    parts << Text(SummaryDecimalMark).arg(layout.DecimalMark);
+    parts << Text(SummaryDateOrder,
+                  layout.DateOrder.isEmpty() ? FForm.cbInputDateFormatText() : layout.DateOrder.toUpper());
+    parts << Text(SummaryDecimalMark, layout.DecimalMark);
     if (layout.Sign == TCsvSign::Inverted)
         parts << Text(SummaryInverted);
     if (layout.CreditCard)
@@ -1686,7 +1684,7 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
         lines << Text(SummaryEdited);
     const TFileReport &report = FForm.LoadReport.back();
     if (!report.ProfileError.isEmpty())
-        lines << FForm.ReportProfileText.arg(QFileInfo(report.FileName).fileName(), report.ProfileError);
+        lines << FillText(FForm.ReportProfileText, QFileInfo(report.FileName).fileName(), report.ProfileError);
     return lines.join(u'\n');
 }
 
@@ -1755,7 +1753,7 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
         const TCsvRole role = c < static_cast<int>(layout.Roles.size()) ? layout.Roles[static_cast<size_t>(c)]
                                                                         : TCsvRole::Ignore;
         box->setCurrentIndex(box->findData(static_cast<int>(role)));
-        box->setAccessibleName(QStringLiteral("%1 %2").arg(Text(WindowText::CsvColumnsPage)).arg(c + 1));
+        box->setAccessibleName(FillText(u"%1 %2", Text(WindowText::CsvColumnsPage), c + 1));
     }
 
     // Every column as wide as its texts (within reason) and its drop-down; a
@@ -1875,8 +1873,8 @@ void TMainWindow::OnSaveProfile()
         name = ProfileNameAnswer(proposed);
     } else {
         bool ok = false;
-        name = QInputDialog::getText(this, Text(WindowText::ProfileNameTitle),
-                                     Text(WindowText::ProfileNamePrompt), QLineEdit::Normal, proposed, &ok);
+        name = AskPlainText(this, Text(WindowText::ProfileNameTitle), Text(WindowText::ProfileNamePrompt), proposed,
+                            &ok);
         if (!ok)
             return;
     }
@@ -1884,12 +1882,12 @@ void TMainWindow::OnSaveProfile()
     if (name.isEmpty())
         return;
     if (QFileInfo::exists(QDir(FForm.ProfilesFolder).filePath(name + QStringLiteral(".csvmap")))) {
-        const QString question = Text(WindowText::ReplaceQuestion).arg(name);
+        const QString question = Text(WindowText::ReplaceQuestion, name);
         if (MessageShown) {
             MessageShown(question);
             return;
         }
-        if (QMessageBox::question(this, AppIdentity::InternalName(), question) != QMessageBox::Yes)
+        if (!AskPlainQuestion(this, AppIdentity::InternalName(), question))
             return;
     }
     FForm.SaveCsvProfileAs(name);
