@@ -82,9 +82,8 @@ const QByteArray &WideBytes(int width)
 void BM_CsvWideRow(benchmark::State &state)
 {
     const QByteArray &bytes = WideBytes(static_cast<int>(state.range(0)));
-    TimeReader(state, 3, bytes.size(), [&bytes](std::vector<TParsedTransaction *> &received) {
-        return Parse(bytes, received);
-    });
+    TimeReader(state, 3, bytes.size(),
+               [&bytes](std::vector<TParsedTransaction *> &received) { return Parse(bytes, received); });
 }
 
 void Sizes(benchmark::internal::Benchmark *b)

@@ -250,7 +250,8 @@ QStringList TfmMain::LoadReportLines() const
         if (r.Notes.DatesGuessed > 0)
             lines << FillText(ReportDatesText, name, r.Notes.DatesGuessed, r.Notes.FirstDateGuessedLine);
         if (r.Notes.AmountsGuessed > 0)
-            lines << FillText(ReportAmountsText, name, r.Notes.AmountsGuessed, r.Notes.FirstAmountGuessedLine);
+            lines << FillText(ReportAmountsText, name, r.Notes.AmountsGuessed,
+                              r.Notes.FirstAmountGuessedLine);
         if (r.WesternLines > 0)
             lines << FillText(ReportWesternText, name, r.WesternLines, r.FirstWesternLine);
         if (!r.ProfileError.isEmpty())

@@ -29,10 +29,22 @@ QString FillPlaceholder(QStringView format, QStringView placeholder, QStringView
 
 // The same with each argument converted as QString::arg would: texts as they
 // are, numbers in decimal without the locale's group separators.
-inline QString TextArg(const QString &text) { return text; }
-inline QString TextArg(QStringView text) { return text.toString(); }
-inline QString TextArg(QLatin1StringView text) { return text.toString(); }
-inline QString TextArg(QChar c) { return QString(c); }
+inline QString TextArg(const QString &text)
+{
+    return text;
+}
+inline QString TextArg(QStringView text)
+{
+    return text.toString();
+}
+inline QString TextArg(QLatin1StringView text)
+{
+    return text.toString();
+}
+inline QString TextArg(QChar c)
+{
+    return QString(c);
+}
 template <typename N>
     requires std::is_integral_v<N>
 QString TextArg(N number)

@@ -438,8 +438,9 @@ TEST_F(CsvReaderTest, WideRowsAreReadWithinTheColumnBound)
     };
     const Case cases[] = {
         {"rows trailing a million separators",
-         "Date,Payee,Amount\n2025-02-01,Coffee House,-5.00" + millionCommas + "\n2025-02-02,Book Store,-12.40" +
-             millionCommas + "\n2025-02-03,Employer,2500.00" + millionCommas + "\n",
+         "Date,Payee,Amount\n2025-02-01,Coffee House,-5.00" + millionCommas +
+             "\n2025-02-02,Book Store,-12.40" + millionCommas + "\n2025-02-03,Employer,2500.00" +
+             millionCommas + "\n",
          1000003},
         {"a header of five thousand titles",
          "Date,Payee,Amount," + repeat(QStringLiteral("Extra %1"), 5000) +

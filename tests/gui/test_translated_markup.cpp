@@ -2,11 +2,11 @@
 // characters it holds, in every window, never rendered (an "<img src=file:///...>"
 // would load a local file, a "<table>" would draw over the window).
 
-#include "gui/OffscreenApp.h"
 #include "app/WorkbenchFixture.h"
 #include "app/gui/FirstNotice.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/WindowTexts.h"
+#include "gui/OffscreenApp.h"
 #include "i18n/Translator.h"
 #include "i18n/gui/SelfTranslate.h"
 #include "services/gui/AboutBox.h"
@@ -130,10 +130,12 @@ TEST_F(TranslatedMarkupTest, TheFirstNoticeEscapesAllButItsLineBreaks)
         {"- Bank ID - Leave empty</li>", "- Bank ID - Leave empty"},
         {"a & b < c", "a &amp; b &lt; c"},
         {kImage, "&lt;img src=&quot;file:///etc/hostname&quot;&gt;"},
-        {"<a href=\"https://example.org\">guide</a>", "&lt;a href=&quot;https://example.org&quot;&gt;guide&lt;/a&gt;"},
+        {"<a href=\"https://example.org\">guide</a>",
+         "&lt;a href=&quot;https://example.org&quot;&gt;guide&lt;/a&gt;"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TConverterFirstNotice::NoticeLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.html)) << c.line;
+        EXPECT_EQ(TConverterFirstNotice::NoticeLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.html))
+            << c.line;
 
     // Rendered, a file's markup is the characters the user reads.
     TWindowTexts texts;
@@ -187,7 +189,8 @@ TEST_F(TranslatedMarkupTest, TheServiceWindowsAndTheEditorShowMarkupAsWritten)
     TfmAbout about(nullptr, QStringLiteral("<b>Vantorel</b>"), QStringLiteral("3.0.9.0-<i>tag</i>"),
                    QStringLiteral("https://example.org/a?b=<c>"), 2010);
     // Its image is a picture, no text.
-    ExpectEveryLabelPlain(about, {QStringLiteral("www"), QStringLiteral("laMakerSite"), QStringLiteral("Image1")});
+    ExpectEveryLabelPlain(about,
+                          {QStringLiteral("www"), QStringLiteral("laMakerSite"), QStringLiteral("Image1")});
     auto *link = about.findChild<QLabel *>(QStringLiteral("www"));
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->text().contains(QStringLiteral("a?b=&lt;c&gt;"))) << link->text().toStdString();

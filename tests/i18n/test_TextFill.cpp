@@ -37,12 +37,14 @@ TEST(TextFill, PlaceholdersAreFilledInOnePass)
         {u"", u"x", nullptr, u""},
     };
     for (const Case &c : cases) {
-        const QString filled = c.second ? FillText(QStringView(c.format), {QStringView(c.first), QStringView(c.second)})
-                                        : FillText(QStringView(c.format), {QStringView(c.first)});
+        const QString filled =
+            c.second ? FillText(QStringView(c.format), {QStringView(c.first), QStringView(c.second)})
+                     : FillText(QStringView(c.format), {QStringView(c.first)});
         EXPECT_EQ(filled, QStringView(c.filled).toString()) << QStringView(c.format).toString().toStdString();
     }
 
-    EXPECT_EQ(FillText(u"%1 of %2 from %3", 3, qint64(5), QStringLiteral("a")), QStringLiteral("3 of 5 from a"));
+    EXPECT_EQ(FillText(u"%1 of %2 from %3", 3, qint64(5), QStringLiteral("a")),
+              QStringLiteral("3 of 5 from a"));
     EXPECT_EQ(FillPlaceholder(u"New version %s is available! (%s, %1)", u"%s", u"3.1"),
               QStringLiteral("New version 3.1 is available! (3.1, %1)"));
 }
@@ -53,7 +55,8 @@ TEST(TextFill, AFilledTextStaysWithinItsBound)
     const QString manyPlaceholders = QStringLiteral("%1").repeated(kMaxLanguageValueLength / 2);
     const QString manyNamed = QStringLiteral("%s").repeated(kMaxLanguageValueLength / 2);
     // Just short of the bound, then a character of two units that would cross it.
-    const QString straddling = QString(kMaxFilledTextLength - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString straddling =
+        QString(kMaxFilledTextLength - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
     struct Case
     {
         const char *what;
@@ -63,7 +66,8 @@ TEST(TextFill, AFilledTextStaysWithinItsBound)
     const Case cases[] = {
         {"the most placeholders a language file holds, a long argument", FillText(manyPlaceholders, longest),
          kMaxFilledTextLength},
-        {"the same with two arguments", FillText(QStringLiteral("%2") + manyPlaceholders, longest, longest), kMaxFilledTextLength},
+        {"the same with two arguments", FillText(QStringLiteral("%2") + manyPlaceholders, longest, longest),
+         kMaxFilledTextLength},
         {"a format from elsewhere with 524,000 placeholders",
          FillText(QStringLiteral("%1").repeated(524000), QStringLiteral("x")), kMaxFilledTextLength},
         {"a long format without placeholders", FillText(QString(3 * kMaxFilledTextLength, u'f'), longest),

@@ -622,7 +622,8 @@ TEST_F(TranslatorTest, AValueLongerThanTheBoundIsNoEntry)
         FakeWindow main("TfmMain");
         translator.Translate(&main);
         // A refused value leaves the window the text it had.
-        EXPECT_EQ(main.Texts.value(10003), c.taken ? QString::fromUtf8(c.value).trimmed() : QStringLiteral("Anfang"));
+        EXPECT_EQ(main.Texts.value(10003),
+                  c.taken ? QString::fromUtf8(c.value).trimmed() : QStringLiteral("Anfang"));
         EXPECT_EQ(main.Texts.value(10004), "Ende");
         for (const auto &[key, value] : main.Received)
             EXPECT_LE(value.size(), kMaxLanguageValueLength) << key;
@@ -631,7 +632,8 @@ TEST_F(TranslatorTest, AValueLongerThanTheBoundIsNoEntry)
 
     // A line without "=" arrives as key 0; past the bound it carries no text either.
     EXPECT_EQ(ParseLanguageEntry(QString(kMaxLanguageValueLength + 1, u'x')).Value, QString());
-    EXPECT_EQ(ParseLanguageEntry(QString(kMaxLanguageValueLength, u'x')).Value.size(), kMaxLanguageValueLength);
+    EXPECT_EQ(ParseLanguageEntry(QString(kMaxLanguageValueLength, u'x')).Value.size(),
+              kMaxLanguageValueLength);
 }
 
 TEST_F(TranslatorTest, UserLanguageFolder)

@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kMarkup = QStringLiteral("<img src=\"file:///etc/hostname\"><table><tr><td>x</td></tr></table>");
+const QString kMarkup =
+    QStringLiteral("<img src=\"file:///etc/hostname\"><table><tr><td>x</td></tr></table>");
 
 struct Seen
 {
@@ -63,7 +64,8 @@ TEST(PlainTexts, DialogsShowTranslatedTextsAsWritten)
     bool answer = true;
     QString typed;
     const Case cases[] = {
-        {"a message", [] { ShowPlainMessage(nullptr, QMessageBox::Information, QStringLiteral("Vantorel"), kMarkup); }},
+        {"a message",
+         [] { ShowPlainMessage(nullptr, QMessageBox::Information, QStringLiteral("Vantorel"), kMarkup); }},
         {"a question", [&] { answer = AskPlainQuestion(nullptr, QStringLiteral("Vantorel"), kMarkup); }},
         {"a prompt for a name",
          [&] {

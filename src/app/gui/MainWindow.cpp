@@ -479,8 +479,8 @@ void TMainWindow::FitInputPanel()
     // panel is wide enough for that with each usual separator.
     int separator = 0;
     for (const char16_t c : kSeparators)
-        separator = qMax(separator,
-                         ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto, SeparatorText(c))));
+        separator =
+            qMax(separator, ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto, SeparatorText(c))));
     // So does the encoding box, which shows the encoding without what it is
     // for; its list names that too, as wide as it needs.
     int encoding = ComboWidth(cbCsvEncoding, FForm.AutoProfileText);
@@ -488,8 +488,8 @@ void TMainWindow::FitInputPanel()
     for (const TCsvEncoding &e : kCsvEncodings) {
         const QString name = QString::fromLatin1(e.Name);
         encoding = qMax(encoding, ComboWidth(cbCsvEncoding, EncodingText(name, false)));
-        encoding = qMax(encoding, ComboWidth(cbCsvEncoding,
-                                             Text(WindowText::SeparatorAuto, EncodingText(name, false))));
+        encoding = qMax(
+            encoding, ComboWidth(cbCsvEncoding, Text(WindowText::SeparatorAuto, EncodingText(name, false))));
         list = qMax(list, ComboWidth(cbCsvEncoding, EncodingText(name, true)));
     }
     cbCsvEncoding->view()->setMinimumWidth(list);
@@ -1684,7 +1684,8 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
         lines << Text(SummaryEdited);
     const TFileReport &report = FForm.LoadReport.back();
     if (!report.ProfileError.isEmpty())
-        lines << FillText(FForm.ReportProfileText, QFileInfo(report.FileName).fileName(), report.ProfileError);
+        lines << FillText(FForm.ReportProfileText, QFileInfo(report.FileName).fileName(),
+                          report.ProfileError);
     return lines.join(u'\n');
 }
 
@@ -1873,8 +1874,8 @@ void TMainWindow::OnSaveProfile()
         name = ProfileNameAnswer(proposed);
     } else {
         bool ok = false;
-        name = AskPlainText(this, Text(WindowText::ProfileNameTitle), Text(WindowText::ProfileNamePrompt), proposed,
-                            &ok);
+        name = AskPlainText(this, Text(WindowText::ProfileNameTitle), Text(WindowText::ProfileNamePrompt),
+                            proposed, &ok);
         if (!ok)
             return;
     }

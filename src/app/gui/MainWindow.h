@@ -108,7 +108,10 @@ private:
     void ApplyTexts();
     QString Text(int key) const;
     // The text of a key with its placeholders filled in, within the bounds of FillText.
-    template <typename... A> QString Text(int key, const A &...args) const { return FillText(Text(key), args...); }
+    template <typename... A> QString Text(int key, const A &...args) const
+    {
+        return FillText(Text(key), args...);
+    }
     void ConnectControls();
     // Control fields of the workbench into the widgets.
     void ShowControls();

@@ -25,7 +25,8 @@ bool AskPlainQuestion(QWidget *parent, const QString &title, const QString &ques
     return box.exec() == QMessageBox::Yes;
 }
 
-QString AskPlainText(QWidget *parent, const QString &title, const QString &prompt, const QString &text, bool *ok)
+QString AskPlainText(QWidget *parent, const QString &title, const QString &prompt, const QString &text,
+                     bool *ok)
 {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
