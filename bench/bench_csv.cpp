@@ -2,6 +2,8 @@
 // day-first dates, decimal commas, quoted payees) of 10^4, 10^5 and 10^6 rows, in
 // memory as the workbench holds a file's bytes. Time per row must stay flat across
 // the sizes. BM_CsvRecordReader times the splitting into fields alone.
+// BM_CsvWideRow reads a short statement whose rows trail 10^4 to 10^6 empty
+// fields: the time must grow with the width, not with its square.
 #include "formats/csv/CSVParser.h"
 #include "ReaderTiming.h"
 #include "gen_helpers.h"
@@ -62,6 +64,28 @@ void BM_CsvRecordReader(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * (n + 1));
 }
 
+// A header and three rows, each row followed by width empty fields.
+const QByteArray &WideBytes(int width)
+{
+    static std::map<int, QByteArray> cache;
+    QByteArray &bytes = cache[width];
+    if (bytes.isEmpty()) {
+        const QByteArray tail(width, ',');
+        bytes = "Date,Payee,Amount\n";
+        bytes += "2025-02-01,Coffee House,-5.00" + tail + "\n";
+        bytes += "2025-02-02,Book Store,-12.40" + tail + "\n";
+        bytes += "2025-02-03,Employer,2500.00" + tail + "\n";
+    }
+    return bytes;
+}
+
+void BM_CsvWideRow(benchmark::State &state)
+{
+    const QByteArray &bytes = WideBytes(static_cast<int>(state.range(0)));
+    TimeReader(state, 3, bytes.size(),
+               [&bytes](std::vector<TParsedTransaction *> &received) { return Parse(bytes, received); });
+}
+
 void Sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -69,5 +93,6 @@ void Sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_CsvParseStrings)->Apply(Sizes);
 BENCHMARK(BM_CsvRecordReader)->Apply(Sizes);
+BENCHMARK(BM_CsvWideRow)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -40,6 +40,9 @@ void Read(const EncodedLines &lines, const TCsvOptions &options)
         options, QString(), QString(), nullptr, &used);
     if (n != reported || lastMode != 2)
         std::abort();
+    // Without a profile no more columns are judged than the bound.
+    if (used.Roles.size() > size_t(kMaxCsvColumns) || used.Headers.size() > kMaxCsvColumns)
+        std::abort();
     // Describe walks the roles against the headers.
     if (used.Describe().isEmpty())
         std::abort();

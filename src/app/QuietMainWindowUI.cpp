@@ -1,5 +1,6 @@
 #include "app/QuietMainWindowUI.h"
 
+#include "i18n/TextFill.h"
 #include "platform/AppIdentity.h"
 #include "platform/TextHelpers.h"
 
@@ -65,8 +66,7 @@ void TQuietMainWindowUI::ShowProgress(const QString &step, qint64 count)
     if (now < kQuietMs || (FLastShown >= 0 && now - FLastShown < kRefreshMs))
         return;
     FLastShown = now;
-    const QByteArray text =
-        QStringLiteral("\r%1: %2 transactions\x1b[K").arg(EscapeControls(step)).arg(count).toUtf8();
+    const QByteArray text = FillText(u"\r%1: %2 transactions\x1b[K", EscapeControls(step), count).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), FStream);
     std::fflush(FStream);
     FProgressOnScreen = true;

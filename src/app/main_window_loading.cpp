@@ -2,6 +2,7 @@
 // file into transactions.
 
 #include "app/main_window.h"
+#include "i18n/TextFill.h"
 
 #include "formats/ParseStrings.h"
 #include "formats/csv/CsvProfile.h"
@@ -91,7 +92,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
     if (FKeepFileSource)
         meFileSource = lines->ToList();
 
-    FProgressStep = ReadingText.arg(QFileInfo(aFileName).fileName());
+    FProgressStep = FillText(ReadingText, QFileInfo(aFileName).fileName());
     FProgressTicks = 0;
     const qsizetype before = transactions.size();
     report.LooksBinary = lines->LooksBinary();
@@ -129,7 +130,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
         transactions.resize(keep);
         for (TParsedTransaction *T : partial)
             delete T;
-        FUI.ShowMessage(ReadFailedText.arg(QFileInfo(aFileName).fileName()));
+        FUI.ShowMessage(FillText(ReadFailedText, QFileInfo(aFileName).fileName()));
         return false;
     }
     lines.reset();
@@ -412,26 +413,25 @@ QStringList TfmMain::LoadReportLines() const
     for (const TFileReport &r : LoadReport) {
         const QString name = QFileInfo(r.FileName).fileName();
         if (r.LooksBinary)
-            lines << ReportNotTextText.arg(name);
+            lines << FillText(ReportNotTextText, name);
         if (r.Transactions == 0 && !r.LooksBinary)
-            lines << ReportNoTransactionText.arg(name);
+            lines << FillText(ReportNoTransactionText, name);
         if (r.Notes.UnfinishedRecordLine > 0)
-            lines << ReportUnfinishedText.arg(name).arg(r.Notes.UnfinishedRecordLine);
+            lines << FillText(ReportUnfinishedText, name, r.Notes.UnfinishedRecordLine);
         if (r.Notes.DatesGuessed > 0)
-            lines << ReportDatesText.arg(name).arg(r.Notes.DatesGuessed).arg(r.Notes.FirstDateGuessedLine);
+            lines << FillText(ReportDatesText, name, r.Notes.DatesGuessed, r.Notes.FirstDateGuessedLine);
         if (r.Notes.AmountsGuessed > 0)
-            lines << ReportAmountsText.arg(name)
-                         .arg(r.Notes.AmountsGuessed)
-                         .arg(r.Notes.FirstAmountGuessedLine);
+            lines << FillText(ReportAmountsText, name, r.Notes.AmountsGuessed,
+                              r.Notes.FirstAmountGuessedLine);
         if (r.WesternLines > 0)
-            lines << ReportWesternText.arg(name).arg(r.WesternLines).arg(r.FirstWesternLine);
+            lines << FillText(ReportWesternText, name, r.WesternLines, r.FirstWesternLine);
         if (!r.ProfileError.isEmpty())
-            lines << ReportProfileText.arg(name, r.ProfileError);
+            lines << FillText(ReportProfileText, name, r.ProfileError);
         if (!r.Redated.isEmpty()) {
             QStringList names;
             for (const QString &earlier : r.Redated)
                 names << QFileInfo(earlier).fileName();
-            lines << ReportRedatedText.arg(name, r.RedatedOrder, names.join(QStringLiteral(", ")));
+            lines << FillText(ReportRedatedText, name, r.RedatedOrder, names.join(QStringLiteral(", ")));
         }
     }
     return lines;
@@ -443,14 +443,13 @@ QString TfmMain::LoadReportSummary() const
         return QString();
     const auto count = static_cast<double>(transactions.size());
     const auto files = static_cast<double>(LoadReport.size());
-    const auto notes = static_cast<double>(LoadReportLines().size());
+    const qsizetype notes = LoadReportLines().size();
     const QString language = ExistingTranslator() ? ExistingTranslator()->Language() : QStringLiteral("en");
     if (notes == 0)
-        return ChoosePlurals(ReportSummaryText, language, {count, files})
-            .arg(QString::number(transactions.size()), QString::number(LoadReport.size()));
-    return ChoosePlurals(ReportSummaryNotesText, language, {count, files, notes})
-        .arg(QString::number(transactions.size()), QString::number(LoadReport.size()),
-             QString::number(static_cast<qsizetype>(notes)));
+        return FillText(ChoosePlurals(ReportSummaryText, language, {count, files}), transactions.size(),
+                        LoadReport.size());
+    return FillText(ChoosePlurals(ReportSummaryNotesText, language, {count, files, static_cast<double>(notes)}),
+                    transactions.size(), LoadReport.size(), notes);
 }
 
 bool TfmMain::FileNameShowsPlaceholder() const
@@ -603,7 +602,7 @@ bool TfmMain::SaveCsvProfileAs(const QString &name)
     if (CurrentCsvProfile(current))
         profile.Encoding = current.Encoding;
     if (!SaveCsvProfile(ProfilesFolder, name.trimmed(), profile, &error)) {
-        FUI.ShowMessage(ProfileSaveFailedText.arg(error));
+        FUI.ShowMessage(FillText(ProfileSaveFailedText, error));
         return false;
     }
     FillProfiles();

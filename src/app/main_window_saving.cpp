@@ -1,6 +1,7 @@
 // Converting: the checked rows, in grid order, written as one OFX file.
 
 #include "app/main_window.h"
+#include "i18n/TextFill.h"
 
 #include "formats/ofx/OFXParser.h"
 #include "platform/OutputFile.h"
@@ -230,7 +231,7 @@ bool TfmMain::btSaveClick()
         return false;
     const QString fileName = ForceOFXExtension(chosen);
     if (IsLoadedInput(fileName)) {
-        FUI.ShowMessage(OutputIsInputText.arg(fileName));
+        FUI.ShowMessage(FillText(OutputIsInputText, fileName));
         return false;
     }
     SaveDialog1.FileName = fileName;
@@ -248,14 +249,14 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
     // A document without a transaction would replace yesterday's statement with
     // an empty one, which importers take without a word.
     if (!AnyChecked(lvImport)) {
-        FUI.ShowMessage(NothingToConvertText.arg(aFileName));
+        FUI.ShowMessage(FillText(NothingToConvertText, aFileName));
         return false;
     }
     TOFXOutput output(aFileName, cbOFXEncodingText());
     bool saved = false;
     if (output.Ok()) {
         FOutput = &output;
-        FProgressStep = WritingText.arg(QFileInfo(aFileName).fileName());
+        FProgressStep = FillText(WritingText, QFileInfo(aFileName).fileName());
         FProgressTicks = 0;
         TOFXParser::TOFXText text;
         text.Text.reserve(kCharsPerPiece + kCharsPerPiece / 8);
@@ -272,10 +273,10 @@ bool TfmMain::SaveOFXFile(const QString &aFileName)
     if (!saved) {
         switch (output.Error()) {
         case TOutputFile::TError::ForeignLink:
-            FUI.ShowMessage(ForeignLinkText.arg(aFileName));
+            FUI.ShowMessage(FillText(ForeignLinkText, aFileName));
             break;
         case TOutputFile::TError::DanglingLink:
-            FUI.ShowMessage(DanglingLinkText.arg(aFileName));
+            FUI.ShowMessage(FillText(DanglingLinkText, aFileName));
             break;
         default:
             FUI.ShowMessage(CannotSaveText);

@@ -86,10 +86,14 @@ TLanguageEntry ParseLanguageEntry(QStringView line)
 {
     const qsizetype equals = line.indexOf(u'=');
     // A line without "=" is no entry: it arrives as key 0, which every window ignores.
-    if (equals < 0)
-        return {0, TrimControls(line).toString()};
+    if (equals < 0) {
+        const QStringView text = TrimControls(line);
+        return {0, text.size() > kMaxLanguageValueLength ? QString() : text.toString()};
+    }
+    const QStringView value = TrimControls(line.sliced(equals + 1));
+    if (value.size() > kMaxLanguageValueLength)
+        return {};
     bool ok = false;
     const qlonglong number = TrimControls(line.first(equals)).toLongLong(&ok, 10);
-    return {ok ? static_cast<int>(static_cast<quint64>(number) & 0xFFFF) : 0,
-            TrimControls(line.sliced(equals + 1)).toString()};
+    return {ok ? static_cast<int>(static_cast<quint64>(number) & 0xFFFF) : 0, value.toString()};
 }

@@ -26,6 +26,14 @@
 // window on every language change).
 inline constexpr qsizetype kMaxLanguageFileBytes = 1024 * 1024;
 
+// A value is at most this many UTF-16 units. The longest text we ship is about
+// 400; a longer value is no text a window can show, and a file of placeholders
+// ("%1%1%1...") would otherwise make a message of hundreds of megabytes once
+// filled in. A longer value is refused rather than cut: a cut text may end in
+// half a placeholder or half a character, while a refused one leaves the
+// window its built-in text.
+inline constexpr qsizetype kMaxLanguageValueLength = 4096;
+
 inline constexpr QStringView kDefaultSectionName = u"---default---";
 
 struct TLanguageSection
@@ -61,4 +69,6 @@ TLanguageFileContent ParseLanguageFile(const QStringList &lines);
 // there is none.
 const TLanguageSection *FindLanguageSection(const TLanguageFileContent &content, QStringView name);
 
+// A line whose value is longer than kMaxLanguageValueLength is no entry: it
+// arrives as key 0 with an empty value, which every window ignores.
 TLanguageEntry ParseLanguageEntry(QStringView line);

@@ -418,6 +418,68 @@ TEST_F(CsvReaderTest, SavedLayoutReadsTheFileTheSameWay)
     EXPECT_EQ(again.Layout.Roles, first.Layout.Roles);
 }
 
+// Rows far wider than any bank's: the work once grew with the square of the
+// width (a row of 10^6 commas took minutes). The rows are read as written, the
+// columns judged are bounded, and the fields past the bound are ignored.
+TEST_F(CsvReaderTest, WideRowsAreReadWithinTheColumnBound)
+{
+    const auto repeat = [](const QString &field, int n) {
+        QStringList fields;
+        for (int i = 0; i < n; ++i)
+            fields << field.arg(i);
+        return fields.join(u',');
+    };
+    const QString millionCommas(1000000, u',');
+    struct Case
+    {
+        const char *what;
+        QString text;
+        qsizetype width; // fields of the widest row
+    };
+    const Case cases[] = {
+        {"rows trailing a million separators",
+         "Date,Payee,Amount\n2025-02-01,Coffee House,-5.00" + millionCommas +
+             "\n2025-02-02,Book Store,-12.40" + millionCommas + "\n2025-02-03,Employer,2500.00" +
+             millionCommas + "\n",
+         1000003},
+        {"a header of five thousand titles",
+         "Date,Payee,Amount," + repeat(QStringLiteral("Extra %1"), 5000) +
+             "\n2025-02-01,Coffee House,-5.00\n2025-02-02,Book Store,-12.40\n2025-02-03,Employer,2500.00\n",
+         5003},
+        {"three thousand amount columns",
+         "2025-02-01,Coffee House,-5.00," + repeat(QStringLiteral("1.0%1"), 3000) +
+             "\n2025-02-02,Book Store,-12.40," + repeat(QStringLiteral("2.0%1"), 3000) +
+             "\n2025-02-03,Employer,2500.00," + repeat(QStringLiteral("3.0%1"), 3000) + "\n",
+         3003},
+        {"two thousand numbers after two thousand texts",
+         "2025-02-01,Coffee House,-5.00," + repeat(QStringLiteral("note %1 x"), 2000) + u',' +
+             repeat(QStringLiteral("%1"), 2000) + "\n2025-02-02,Book Store,-12.40," +
+             repeat(QStringLiteral("note %1 y"), 2000) + u',' + repeat(QStringLiteral("%1"), 2000) +
+             "\n2025-02-03,Employer,2500.00," + repeat(QStringLiteral("note %1 z"), 2000) + u',' +
+             repeat(QStringLiteral("%1"), 2000) + "\n",
+         4003},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult r = Read(c.text);
+        EXPECT_LE(r.Layout.Roles.size(), size_t(kMaxCsvColumns));
+        EXPECT_LE(r.Layout.Headers.size(), kMaxCsvColumns);
+        const EncodedLines lines(c.text.split(u'\n'));
+        qsizetype widest = 0;
+        for (const QStringList &record : TCSVParser::Records(lines, u',', u'"', 10))
+            widest = qMax(widest, record.size());
+        EXPECT_EQ(widest, qMin<qsizetype>(c.width, kMaxCsvColumns));
+        ASSERT_EQ(r.Rows.size(), 3u);
+        EXPECT_EQ(r.Rows[0].Date, QStringLiteral("2025-02-01"));
+        EXPECT_DOUBLE_EQ(r.Rows[0].Amount, -5.00);
+        EXPECT_EQ(r.Rows[1].Date, QStringLiteral("2025-02-02"));
+        EXPECT_DOUBLE_EQ(r.Rows[1].Amount, -12.40);
+        EXPECT_EQ(r.Rows[2].Date, QStringLiteral("2025-02-03"));
+        EXPECT_DOUBLE_EQ(r.Rows[2].Amount, 2500.00);
+        TAccountRegistry::DestroyAll();
+    }
+}
+
 TEST(CsvRecords, SplitsAsRfc4180WithBankQuirks)
 {
     const EncodedLines lines(QStringList{

@@ -597,6 +597,45 @@ TEST_F(TranslatorTest, HugeBinaryAndSpecialFilesAreReadWithinBounds)
     translator.RemoveForm(&main);
 }
 
+TEST_F(TranslatorTest, AValueLongerThanTheBoundIsNoEntry)
+{
+    // "%1" written 524,000 times once made a message of 128 MB when filled in.
+    const QByteArray placeholders = QByteArray("%1").repeated(524000);
+    struct Case
+    {
+        const char *what;
+        QByteArray value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a value at the bound", QByteArray(kMaxLanguageValueLength, 'a'), true},
+        {"blanks around it are no part of it", "  " + QByteArray(kMaxLanguageValueLength, 'b') + "\t ", true},
+        {"one unit over the bound", QByteArray(kMaxLanguageValueLength + 1, 'c'), false},
+        {"a character outside the BMP counts two units",
+         QByteArray("\xF0\x9F\x98\x80").repeated(kMaxLanguageValueLength / 2) + "d", false},
+        {"placeholders by the hundred thousand", placeholders, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(userFolder + "de.lng", "[TfmMain]\n10003=Anfang\n10003=" + c.value + "\n10004=Ende\n");
+        translator.SetLanguage("de");
+        FakeWindow main("TfmMain");
+        translator.Translate(&main);
+        // A refused value leaves the window the text it had.
+        EXPECT_EQ(main.Texts.value(10003),
+                  c.taken ? QString::fromUtf8(c.value).trimmed() : QStringLiteral("Anfang"));
+        EXPECT_EQ(main.Texts.value(10004), "Ende");
+        for (const auto &[key, value] : main.Received)
+            EXPECT_LE(value.size(), kMaxLanguageValueLength) << key;
+        translator.RemoveForm(&main);
+    }
+
+    // A line without "=" arrives as key 0; past the bound it carries no text either.
+    EXPECT_EQ(ParseLanguageEntry(QString(kMaxLanguageValueLength + 1, u'x')).Value, QString());
+    EXPECT_EQ(ParseLanguageEntry(QString(kMaxLanguageValueLength, u'x')).Value.size(),
+              kMaxLanguageValueLength);
+}
+
 TEST_F(TranslatorTest, UserLanguageFolder)
 {
     const QString maker = dir.path() + "/config/Tamberlyn";

@@ -1,21 +1,31 @@
 #include "app/gui/FirstNotice.h"
 
 #include "app/gui/WindowTexts.h"
+#include "i18n/gui/PlainTexts.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+
+QString TConverterFirstNotice::NoticeLine(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("&lt;br\\s*/?&gt;"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression listItemEnd(QStringLiteral("&lt;/li&gt;"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return text.toHtmlEscaped().replace(lineBreak, QStringLiteral("<br>")).remove(listItemEnd);
+}
 
 QString TConverterFirstNotice::NoticeText(const TWindowTexts &texts)
 {
     QStringList lines;
     for (int key = WindowText::NoticeLine1; key <= WindowText::NoticeLine6; ++key)
-        lines << texts.Text(key);
+        lines << NoticeLine(texts.Text(key));
     return lines.join(QStringLiteral("<br>"));
 }
 
@@ -49,7 +59,7 @@ TConverterFirstNotice::TConverterFirstNotice(QWidget *owner, const QString &capt
     const QString notAvailable = texts.Text(WindowText::GuideNotAvailable);
     connect(guide, &QPushButton::clicked, this, [this, helpURL, notAvailable] {
         if (helpURL.isEmpty() || !QDesktopServices::openUrl(QUrl(helpURL)))
-            QMessageBox::information(this, windowTitle(), notAvailable);
+            ShowPlainMessage(this, QMessageBox::Information, windowTitle(), notAvailable);
     });
 
     auto *bar = new QHBoxLayout;

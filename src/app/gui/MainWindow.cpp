@@ -11,6 +11,7 @@
 #include "app/view/ParsedTransactionView.h"
 #include "formats/csv/CsvProfile.h"
 #include "i18n/Translator.h"
+#include "i18n/gui/PlainTexts.h"
 #include "i18n/gui/SelfTranslate.h"
 #include "model/ParsedTransaction.h"
 #include "platform/AppIdentity.h"
@@ -37,7 +38,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +110,7 @@ template <typename W> W *Named(W *widget, const char *name)
 
 QLabel *Label(const QString &text, const char *name, QWidget *buddy = nullptr)
 {
-    auto *label = Named(new QLabel(text), name);
+    auto *label = Named(PlainLabel(text), name);
     if (buddy)
         label->setBuddy(buddy);
     return label;
@@ -127,8 +127,10 @@ QString WithColon(const QString &text)
 class TWrappingCaption : public QLabel
 {
 public:
-    TWrappingCaption(const QString &text, QCheckBox *box) : QLabel(text), FBox(box)
+    TWrappingCaption(const QString &text, QCheckBox *box) : FBox(box)
     {
+        setTextFormat(Qt::PlainText);
+        setText(text);
         setWordWrap(true);
         setObjectName(box->objectName() + QStringLiteral("Caption"));
         setBuddy(box);
@@ -361,7 +363,7 @@ void TMainWindow::BuildWidgets()
     layout->addLayout(body, 1);
     setCentralWidget(central);
 
-    FStatusText = Named(new QLabel, "laStatus");
+    FStatusText = Named(PlainLabel(), "laStatus");
     FStatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FReportButton = Named(new QToolButton, "btReport");
     FReportButton->setText(Text(WindowText::ReportButton));
@@ -371,7 +373,7 @@ void TMainWindow::BuildWidgets()
     FOpenFolderButton->setText(Text(WindowText::OpenFolder));
     FOpenFolderButton->setAutoRaise(true);
     FOpenFolderButton->hide();
-    FProgressText = Named(new QLabel, "laProgress");
+    FProgressText = Named(PlainLabel(), "laProgress");
     statusBar()->addWidget(FStatusText, 1);
     statusBar()->addWidget(FReportButton);
     statusBar()->addWidget(FOpenFolderButton);
@@ -472,8 +474,8 @@ void TMainWindow::FitInputPanel()
     // panel is wide enough for that with each usual separator.
     int separator = 0;
     for (const char16_t c : kSeparators)
-        separator = qMax(separator,
-                         ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto).arg(SeparatorText(c))));
+        separator =
+            qMax(separator, ComboWidth(FieldSeparator, Text(WindowText::SeparatorAuto, SeparatorText(c))));
     // So does the encoding box, which shows the encoding without what it is
     // for; its list names that too, as wide as it needs.
     int encoding = ComboWidth(cbCsvEncoding, FForm.AutoProfileText);
@@ -481,8 +483,8 @@ void TMainWindow::FitInputPanel()
     for (const TCsvEncoding &e : kCsvEncodings) {
         const QString name = QString::fromLatin1(e.Name);
         encoding = qMax(encoding, ComboWidth(cbCsvEncoding, EncodingText(name, false)));
-        encoding = qMax(encoding, ComboWidth(cbCsvEncoding,
-                                             Text(WindowText::SeparatorAuto).arg(EncodingText(name, false))));
+        encoding = qMax(
+            encoding, ComboWidth(cbCsvEncoding, Text(WindowText::SeparatorAuto, EncodingText(name, false))));
         list = qMax(list, ComboWidth(cbCsvEncoding, EncodingText(name, true)));
     }
     cbCsvEncoding->view()->setMinimumWidth(list);
@@ -587,9 +589,7 @@ QWidget *TMainWindow::BuildPages()
     PayeeMapping->setSelectionBehavior(QAbstractItemView::SelectRows);
     PayeeMapping->setEditTriggers(QAbstractItemView::AllEditTriggers);
     PayeeMapping->installEventFilter(this);
-    laPayeeMappingNote = Named(
-        new QLabel(Text(WindowText::SupportedForms)),
-        "laPayeeMappingNote");
+    laPayeeMappingNote = Named(PlainLabel(Text(WindowText::SupportedForms)), "laPayeeMappingNote");
     laPayeeMappingNote->setWordWrap(true);
     btDeletePayeeRule = Named(new QPushButton(Text(WindowText::DeleteRule)), "btDeletePayeeRule");
     auto *noteBar = new QHBoxLayout;
@@ -606,7 +606,7 @@ QWidget *TMainWindow::BuildPages()
 QWidget *TMainWindow::BuildCsvColumnsPage()
 {
     tsCsvColumns = Named(new QWidget, "tsCsvColumns");
-    laCsvSummary = Named(new QLabel, "laCsvSummary");
+    laCsvSummary = Named(PlainLabel(), "laCsvSummary");
     laCsvSummary->setWordWrap(true);
     laCsvSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sgCsvPreview = Named(new QTableWidget, "sgCsvPreview");
@@ -702,7 +702,7 @@ QWidget *TMainWindow::BuildOutputPanel()
 
     auto *hint = Named(new QFrame, "paHint");
     hint->setFrameShape(QFrame::StyledPanel);
-    laHelpHint = Named(new QLabel, "laHelpHint");
+    laHelpHint = Named(PlainLabel(), "laHelpHint");
     laHelpHint->setWordWrap(true);
     laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     laHelpHint->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5);
@@ -809,7 +809,7 @@ void TMainWindow::PickLanguage(const QString &code)
 
 void TMainWindow::NotAvailable(const QString &what)
 {
-    ShowMessage(Text(WindowText::NotAvailable).arg(what));
+    ShowMessage(Text(WindowText::NotAvailable, what));
 }
 
 void TMainWindow::OpenHelpPage()
@@ -1136,7 +1136,7 @@ void TMainWindow::ShowMessage(const QString &text)
         MessageShown(text);
         return;
     }
-    QMessageBox::information(this, AppIdentity::InternalName(), text);
+    ShowPlainMessage(this, QMessageBox::Information, AppIdentity::InternalName(), text);
 }
 
 QStringList TMainWindow::QtFilters(const QString &filter)
@@ -1199,12 +1199,12 @@ QString TMainWindow::ExecuteSaveDialog(const TFileDialogState &dialog)
     // existing file, the dialog did not ask about it.
     const QString written = TfmMain::ForceOFXExtension(chosen);
     if (!chosen.isEmpty() && written != chosen && QFileInfo::exists(written)) {
-        const QString question = Text(WindowText::ReplaceQuestion).arg(written);
+        const QString question = Text(WindowText::ReplaceQuestion, written);
         if (MessageShown) {
             MessageShown(question);
             return QString();
         }
-        if (QMessageBox::question(this, AppIdentity::InternalName(), question) != QMessageBox::Yes)
+        if (!AskPlainQuestion(this, AppIdentity::InternalName(), question))
             return QString();
     }
     return chosen;
@@ -1228,9 +1228,9 @@ void TMainWindow::ShowProgress(const QString &step, qint64 count)
     if (FProgressShown.isValid() && FProgressShown.elapsed() < 100)
         return;
     FProgressShown.start();
-    FProgressText->setText(ChoosePlurals(Text(WindowText::Progress), GetTranslator().Language(),
-                                         {0, static_cast<double>(count)})
-                               .arg(step, QLocale().toString(count)));
+    FProgressText->setText(FillText(ChoosePlurals(Text(WindowText::Progress), GetTranslator().Language(),
+                                                  {0, static_cast<double>(count)}),
+                                    step, QLocale().toString(count)));
     ProcessEvents();
 }
 
@@ -1290,8 +1290,7 @@ void TMainWindow::AfterLoading(const QStringList &skipped)
         QStringList names;
         for (const QString &file : skipped)
             names << QFileInfo(file).fileName();
-        ShowMessage(Text(WindowText::NotLoaded)
-                        .arg(names.join(QStringLiteral(", "))));
+        ShowMessage(Text(WindowText::NotLoaded, names.join(QStringLiteral(", "))));
     }
 }
 
@@ -1309,7 +1308,7 @@ void TMainWindow::UpdateStatus()
     FOpenFolderButton->setVisible(!FWrittenFile.isEmpty());
     FStatusText->setText(FWrittenFile.isEmpty()
                              ? FForm.LoadReportSummary()
-                             : Text(WindowText::Written).arg(QDir::toNativeSeparators(FWrittenFile)));
+                             : Text(WindowText::Written, QDir::toNativeSeparators(FWrittenFile)));
     FReportButton->setVisible(!FForm.LoadReportLines().isEmpty());
 }
 
@@ -1338,7 +1337,7 @@ void TMainWindow::ShowReport()
         });
     }
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(Named(new QLabel(FForm.LoadReportSummary()), "laReportSummary"));
+    layout->addWidget(Named(PlainLabel(FForm.LoadReportSummary()), "laReportSummary"));
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
     dialog.resize(qMin(width(), 720), 300);
@@ -1593,7 +1592,7 @@ void TMainWindow::ShowCsvSeparator(const TCsvLayout &layout)
         fixed = profile.Separator;
     const QSignalBlocker block(FieldSeparator);
     FieldSeparator->clear();
-    FieldSeparator->addItem(Text(WindowText::SeparatorAuto).arg(SeparatorText(layout.Separator)), QVariant());
+    FieldSeparator->addItem(Text(WindowText::SeparatorAuto, SeparatorText(layout.Separator)), QVariant());
     for (const char16_t c : kSeparators)
         FieldSeparator->addItem(SeparatorText(c), QVariant(QChar(c)));
     if (!fixed) {
@@ -1630,7 +1629,7 @@ void TMainWindow::ShowCsvEncoding()
     cbCsvEncoding->clear();
     cbCsvEncoding->addItem(detected.isEmpty()
                                ? FForm.AutoProfileText
-                               : Text(WindowText::SeparatorAuto).arg(EncodingText(detected, false)),
+                               : Text(WindowText::SeparatorAuto, EncodingText(detected, false)),
                            QVariant());
     for (const TCsvEncoding &e : kCsvEncodings) {
         const QString name = QString::fromLatin1(e.Name);
@@ -1656,8 +1655,8 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
 {
     using namespace WindowText;
     QStringList parts;
-    parts << Text(SummarySeparator).arg(SeparatorText(layout.Separator));
-    parts << (layout.HeaderRecord >= 0 ? Text(SummaryHeader).arg(layout.HeaderRecord + 1)
+    parts << Text(SummarySeparator, SeparatorText(layout.Separator));
+    parts << (layout.HeaderRecord >= 0 ? Text(SummaryHeader, layout.HeaderRecord + 1)
                                        : Text(SummaryNoHeader));
     // "Parse as is" reads the records above the titles as rows too.
     const int dataStart =
@@ -1666,12 +1665,11 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
     // Rows skipped at the top show grey in the preview; those at the end,
     // which a profile gives, may lie beyond it.
     if (layout.SkipBottom > 0)
-        parts << Text(SummarySkipped).arg(skippedTop).arg(layout.SkipBottom);
+        parts << Text(SummarySkipped, skippedTop, layout.SkipBottom);
     // No order of its own: the dates were read in the order of the "Dates:" box.
-    parts << Text(SummaryDateOrder)
-                 .arg(layout.DateOrder.isEmpty() ? FForm.cbInputDateFormatText()
-                                                 : layout.DateOrder.toUpper());
-    parts << Text(SummaryDecimalMark).arg(layout.DecimalMark);
+    parts << Text(SummaryDateOrder,
+                  layout.DateOrder.isEmpty() ? FForm.cbInputDateFormatText() : layout.DateOrder.toUpper());
+    parts << Text(SummaryDecimalMark, layout.DecimalMark);
     if (layout.Sign == TCsvSign::Inverted)
         parts << Text(SummaryInverted);
     if (layout.CreditCard)
@@ -1684,7 +1682,8 @@ QString TMainWindow::CsvSummary(const TCsvLayout &layout) const
         lines << Text(SummaryEdited);
     const TFileReport &report = FForm.LoadReport.back();
     if (!report.ProfileError.isEmpty())
-        lines << FForm.ReportProfileText.arg(QFileInfo(report.FileName).fileName(), report.ProfileError);
+        lines << FillText(FForm.ReportProfileText, QFileInfo(report.FileName).fileName(),
+                          report.ProfileError);
     return lines.join(u'\n');
 }
 
@@ -1753,7 +1752,7 @@ void TMainWindow::ShowCsvPreview(const TCsvLayout &layout)
         const TCsvRole role = c < static_cast<int>(layout.Roles.size()) ? layout.Roles[static_cast<size_t>(c)]
                                                                         : TCsvRole::Ignore;
         box->setCurrentIndex(box->findData(static_cast<int>(role)));
-        box->setAccessibleName(QStringLiteral("%1 %2").arg(Text(WindowText::CsvColumnsPage)).arg(c + 1));
+        box->setAccessibleName(FillText(u"%1 %2", Text(WindowText::CsvColumnsPage), c + 1));
     }
 
     // Every column as wide as its texts (within reason) and its drop-down; a
@@ -1873,8 +1872,8 @@ void TMainWindow::OnSaveProfile()
         name = ProfileNameAnswer(proposed);
     } else {
         bool ok = false;
-        name = QInputDialog::getText(this, Text(WindowText::ProfileNameTitle),
-                                     Text(WindowText::ProfileNamePrompt), QLineEdit::Normal, proposed, &ok);
+        name = AskPlainText(this, Text(WindowText::ProfileNameTitle), Text(WindowText::ProfileNamePrompt),
+                            proposed, &ok);
         if (!ok)
             return;
     }
@@ -1882,12 +1881,12 @@ void TMainWindow::OnSaveProfile()
     if (name.isEmpty())
         return;
     if (QFileInfo::exists(QDir(FForm.ProfilesFolder).filePath(name + QStringLiteral(".csvmap")))) {
-        const QString question = Text(WindowText::ReplaceQuestion).arg(name);
+        const QString question = Text(WindowText::ReplaceQuestion, name);
         if (MessageShown) {
             MessageShown(question);
             return;
         }
-        if (QMessageBox::question(this, AppIdentity::InternalName(), question) != QMessageBox::Yes)
+        if (!AskPlainQuestion(this, AppIdentity::InternalName(), question))
             return;
     }
     FForm.SaveCsvProfileAs(name);

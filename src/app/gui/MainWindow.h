@@ -3,6 +3,7 @@
 #include "app/IMainWindowUI.h"
 #include "app/gui/WindowTexts.h"
 #include "app/main_window.h"
+#include "i18n/TextFill.h"
 #include "i18n/Translatable.h"
 
 #include <QElapsedTimer>
@@ -106,6 +107,11 @@ private:
     // Puts the current texts of the window's keys on its widgets and menus.
     void ApplyTexts();
     QString Text(int key) const;
+    // The text of a key with its placeholders filled in, within the bounds of FillText.
+    template <typename... A> QString Text(int key, const A &...args) const
+    {
+        return FillText(Text(key), args...);
+    }
     void ConnectControls();
     // Control fields of the workbench into the widgets.
     void ShowControls();

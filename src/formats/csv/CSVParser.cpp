@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 using namespace CsvDetail;
 
@@ -120,6 +121,11 @@ public:
                 break;
             }
         }
+        FTextColumn.assign(layout.Roles.size(), false);
+        for (int c : FMemos)
+            FTextColumn[size_t(c)] = true;
+        if (FPayee >= 0)
+            FTextColumn[size_t(FPayee)] = true;
     }
 
     qint32 Run(const EncodedLines &lines);
@@ -147,7 +153,7 @@ private:
     }
     bool TextColumn(int column) const
     {
-        return column == FPayee || std::find(FMemos.begin(), FMemos.end(), column) != FMemos.end();
+        return column >= 0 && size_t(column) < FTextColumn.size() && FTextColumn[size_t(column)];
     }
     // False for a record read as no transaction.
     bool Record(qsizetype line);
@@ -180,6 +186,8 @@ private:
         FCheck = -1, FReference = -1, FBalance = -1, FCurrencyColumn = -1, FAccountColumn = -1;
     std::vector<int> FMemos;
     std::vector<int> FCategories;
+    // Per column: payee or memo. Asked for every field of a row.
+    std::vector<bool> FTextColumn;
     int FBlankIndicator = 0;
 
     const std::vector<QStringView> *FFields = nullptr;
@@ -396,17 +404,22 @@ bool CsvReader::Record(qsizetype line)
         // Opening and closing balances, totals: their label stands where a payee
         // would, or in a row without one.
         const bool payeeEmpty = FPayee < 0 || Cell(FPayee).isEmpty() || IsBalanceLabel(Cell(FPayee));
+        // Whether a text column says more than a balance label: the same for every
+        // field, so asked once, when a field is a label.
+        std::optional<bool> otherText;
         for (QStringView f : *FFields) {
             if (!payeeEmpty)
                 break;
             if (!IsBalanceLabel(f.trimmed()))
                 continue;
-            bool otherText = false;
-            for (int c : FMemos)
-                otherText = otherText || (!Cell(c).isEmpty() && !IsBalanceLabel(Cell(c)));
-            if (FPayee >= 0 && !Cell(FPayee).isEmpty() && !IsBalanceLabel(Cell(FPayee)))
-                otherText = true;
-            if (otherText)
+            if (!otherText) {
+                otherText = false;
+                for (int c : FMemos)
+                    *otherText = *otherText || (!Cell(c).isEmpty() && !IsBalanceLabel(Cell(c)));
+                if (FPayee >= 0 && !Cell(FPayee).isEmpty() && !IsBalanceLabel(Cell(FPayee)))
+                    otherText = true;
+            }
+            if (*otherText)
                 continue;
             if (amountOk && IsClosingBalanceLabel(f.trimmed())) {
                 if (AccountKey *k = FindKey(AccountNumber(), Cell(FCurrencyColumn))) {

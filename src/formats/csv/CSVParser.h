@@ -77,7 +77,8 @@ public:
                                const QString &aCurrency, TReadNotes *Notes = nullptr,
                                TCsvLayout *Used = nullptr);
 
-    // The first max records of the file as separate fields, for a preview.
+    // The first max records of the file as separate fields, each cut to its first
+    // kMaxCsvColumns fields, for recognition and a preview.
     static std::vector<QStringList> Records(const EncodedLines &lines, QChar separator, QChar quote,
                                             qsizetype max);
 

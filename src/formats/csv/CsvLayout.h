@@ -91,6 +91,12 @@ struct TCsvProfile
     bool operator==(const TCsvProfile &) const = default;
 };
 
+// Columns a file is recognised on, and that the preview shows. Bank exports have
+// fewer than a hundred; a row of a million separators is no bank's, and judging
+// that many columns cost minutes. Fields past this bound are read as ignored
+// columns: the row itself is read as any other.
+inline constexpr int kMaxCsvColumns = 1024;
+
 // Everything the reader needs to know about one file, recognised or taken from
 // a profile.
 struct TCsvLayout

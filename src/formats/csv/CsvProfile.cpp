@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <unicode/ucnv.h>
@@ -602,15 +603,16 @@ TCsvProfile ProfileOfLayout(const TCsvLayout &layout)
     // profile's reference does (case and surrounding spaces ignored) and it
     // fits on the profile's line.
     const QStringList titles = layout.HeaderRecord >= 0 ? layout.Headers : QStringList();
+    // How often each title occurs, counted once rather than for every column.
+    QHash<QString, int> occurrences;
+    for (const QString &t : titles)
+        ++occurrences[t.trimmed().toCaseFolded()];
     const auto title = [&](size_t column) -> QString {
         if (qsizetype(column) >= titles.size())
             return {};
         const QString text = titles[qsizetype(column)].trimmed();
-        if (text.isEmpty() || HasLineBreak(text))
+        if (text.isEmpty() || HasLineBreak(text) || occurrences.value(text.toCaseFolded()) > 1)
             return {};
-        for (qsizetype other = 0; other < titles.size(); ++other)
-            if (other != qsizetype(column) && titles[other].trimmed().compare(text, Qt::CaseInsensitive) == 0)
-                return {};
         return text;
     };
     for (size_t column = 0; column < layout.Roles.size() && column < size_t(kMaxNumber); ++column) {

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 using namespace CsvDetail;
@@ -20,6 +21,9 @@ constexpr qsizetype kSampleRecords = 400;
 constexpr int kHeaderSearch = 40;
 
 const QChar kSeparators[] = {u',', u';', u'\t', u'|'};
+
+// The number of roles a column can have (TCsvRole's values).
+constexpr size_t kRoleCount = size_t(TCsvRole::Account) + 1;
 
 using Record = QStringList;
 
@@ -480,7 +484,17 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
             }
         }
     }
-    auto has = [&](TCsvRole role) { return layout.ColumnOf(role) >= 0; };
+    // Whether a role is taken is asked inside loops over the columns: each role's
+    // number of columns is kept as the roles change, so that asking costs nothing.
+    std::array<int, kRoleCount> roleColumns{};
+    for (TCsvRole role : layout.Roles)
+        ++roleColumns[size_t(role)];
+    auto setRole = [&](int c, TCsvRole role) {
+        --roleColumns[size_t(layout.Roles[size_t(c)])];
+        ++roleColumns[size_t(role)];
+        layout.Roles[size_t(c)] = role;
+    };
+    auto has = [&](TCsvRole role) { return roleColumns[size_t(role)] > 0; };
     auto free = [&](int c) {
         return !fixed[size_t(c)] && layout.Roles[size_t(c)] == TCsvRole::Ignore && !named[size_t(c)];
     };
@@ -492,9 +506,9 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         const ColumnStats &s = stats[size_t(c)];
         if (s.NonEmpty * 2 >= rowCount && s.Mostly(s.Dates, 0.9)) {
             if (!has(TCsvRole::Date))
-                layout.Roles[size_t(c)] = TCsvRole::Date;
+                setRole(c, TCsvRole::Date);
             else if (!has(TCsvRole::ValueDate))
-                layout.Roles[size_t(c)] = TCsvRole::ValueDate;
+                setRole(c, TCsvRole::ValueDate);
         }
     }
     // Rows without a date (a summary, more text for the row above) tell nothing
@@ -526,6 +540,9 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
             for (size_t j = i + 1; j < money.size(); ++j) {
                 const int a = money[i];
                 const int b = money[j];
+                // Two columns with too few values between them cannot cover the rows.
+                if ((stats[size_t(a)].NonEmpty + stats[size_t(b)].NonEmpty) * 10 < rowCount * 9)
+                    continue;
                 bool apart = true;
                 int covered = 0;
                 for (const Record *r : rows) {
@@ -549,8 +566,8 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
             }
         }
         if (out >= 0) {
-            layout.Roles[size_t(out)] = TCsvRole::Debit;
-            layout.Roles[size_t(in)] = TCsvRole::Credit;
+            setRole(out, TCsvRole::Debit);
+            setRole(in, TCsvRole::Credit);
         } else if (!money.empty()) {
             // The amount is the column with signs; a column that never goes below zero
             // beside it is a balance.
@@ -558,19 +575,19 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
             for (int c : money)
                 if (stats[size_t(c)].Negatives > stats[size_t(amount)].Negatives)
                     amount = c;
-            layout.Roles[size_t(amount)] = TCsvRole::Amount;
+            setRole(amount, TCsvRole::Amount);
         }
+        const int amountColumn = layout.ColumnOf(TCsvRole::Amount);
         for (int c : money)
-            if (layout.Roles[size_t(c)] == TCsvRole::Ignore && !has(TCsvRole::Balance) &&
-                c > layout.ColumnOf(TCsvRole::Amount))
-                layout.Roles[size_t(c)] = TCsvRole::Balance;
+            if (layout.Roles[size_t(c)] == TCsvRole::Ignore && !has(TCsvRole::Balance) && c > amountColumn)
+                setRole(c, TCsvRole::Balance);
     }
     // An amount with a debit/credit word column beside it.
     if (has(TCsvRole::Amount) && !has(TCsvRole::Indicator)) {
         for (int c = 0; c < columns; ++c) {
             const ColumnStats &s = stats[size_t(c)];
             if (free(c) && s.NonEmpty > 0 && s.Mostly(s.Indicators, 0.95) && s.Distinct.size() <= 4) {
-                layout.Roles[size_t(c)] = TCsvRole::Indicator;
+                setRole(c, TCsvRole::Indicator);
                 break;
             }
         }
@@ -582,7 +599,7 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         const ColumnStats &s = stats[size_t(c)];
         if (!has(TCsvRole::Currency) && s.NonEmpty * 2 >= rowCount && s.Mostly(s.CurrencyCodes, 1.0) &&
             s.Distinct.size() <= 3)
-            layout.Roles[size_t(c)] = TCsvRole::Currency;
+            setRole(c, TCsvRole::Currency);
     }
     if (layout.Headers.isEmpty() || (!has(TCsvRole::Payee) && !has(TCsvRole::Memo))) {
         for (int c = 0; c < columns; ++c) {
@@ -595,14 +612,18 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
                               s.AverageLength() >= 4 && s.TypeWords * 2 < s.NonEmpty && s.Masked * 2 < s.NonEmpty &&
                               s.AccountNumbers * 2 < s.NonEmpty && s.Numbers < s.NonEmpty;
             if (text)
-                layout.Roles[size_t(c)] = TCsvRole::Memo;
+                setRole(c, TCsvRole::Memo);
         }
     }
 
     // «122» beside «Check - 0000000122»: a number column that the description
     // repeats holds check numbers.
     if (!has(TCsvRole::CheckNumber)) {
-        for (int c = 0; c < columns; ++c) {
+        std::vector<int> textColumns;
+        for (int c = 0; c < columns; ++c)
+            if (layout.Roles[size_t(c)] == TCsvRole::Memo || layout.Roles[size_t(c)] == TCsvRole::Payee)
+                textColumns.push_back(c);
+        for (int c = 0; c < columns && !textColumns.empty(); ++c) {
             const ColumnStats &s = stats[size_t(c)];
             if (!free(c) || s.NonEmpty == 0 || s.Numbers < s.NonEmpty)
                 continue;
@@ -615,16 +636,15 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
                     number.remove(0, 1);
                 if (number.isEmpty() || number.size() > 8)
                     continue;
-                for (int t = 0; t < r->size(); ++t) {
-                    const TCsvRole role = t < columns ? layout.Roles[size_t(t)] : TCsvRole::Ignore;
-                    if ((role == TCsvRole::Memo || role == TCsvRole::Payee) && (*r)[t].contains(number)) {
+                for (int t : textColumns) {
+                    if (t < r->size() && (*r)[t].contains(number)) {
                         ++repeated;
                         break;
                     }
                 }
             }
             if (repeated * 2 > s.NonEmpty) {
-                layout.Roles[size_t(c)] = TCsvRole::CheckNumber;
+                setRole(c, TCsvRole::CheckNumber);
                 break;
             }
         }
@@ -636,7 +656,7 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
         const ColumnStats &s = stats[size_t(c)];
         if (!fixed[size_t(c)] && layout.Roles[size_t(c)] == TCsvRole::Memo && rowCount >= 3 &&
             s.NonEmpty == rowCount && s.Distinct.size() == 1)
-            layout.Roles[size_t(c)] = TCsvRole::Ignore;
+            setRole(c, TCsvRole::Ignore);
     }
 
     // Amount columns: one signed amount wins over the debit and credit columns some
@@ -644,19 +664,19 @@ TCsvLayout TCSVParser::Recognise(const EncodedLines &lines, const TCsvOptions &o
     if (const int a = layout.ColumnOf(TCsvRole::Amount);
         a >= 0 && !fixed[size_t(a)] && has(TCsvRole::Debit) && has(TCsvRole::Credit) &&
         stats[size_t(a)].NonEmpty * 2 < rowCount)
-        layout.Roles[size_t(a)] = TCsvRole::Ignore;
+        setRole(a, TCsvRole::Ignore);
     const int amountColumn = layout.ColumnOf(TCsvRole::Amount);
     if (amountColumn >= 0) {
         for (int c = 0; c < columns; ++c)
             if (!fixed[size_t(c)] &&
                 (layout.Roles[size_t(c)] == TCsvRole::Debit || layout.Roles[size_t(c)] == TCsvRole::Credit))
-                layout.Roles[size_t(c)] = TCsvRole::Ignore;
+                setRole(c, TCsvRole::Ignore);
     }
     const ColumnStats *amountStats = amountColumn >= 0 ? &stats[size_t(amountColumn)] : nullptr;
     const int indicator = layout.ColumnOf(TCsvRole::Indicator);
     const bool signedAmounts = amountStats && amountStats->Negatives > 0;
     if (indicator >= 0 && signedAmounts && !fixed[size_t(indicator)])
-        layout.Roles[size_t(indicator)] = TCsvRole::Ignore;
+        setRole(indicator, TCsvRole::Ignore);
 
     // The date order the dates prove.
     if (p && p->DateOrder) {

@@ -175,10 +175,12 @@ std::vector<QStringList> TCSVParser::Records(const EncodedLines &lines, QChar se
     std::vector<QStringList> records;
     TCsvRecordReader reader(lines, separator, quote);
     while (qsizetype(records.size()) < max && reader.Next()) {
+        const std::vector<QStringView> &all = reader.Fields();
+        const size_t kept = qMin(all.size(), size_t(kMaxCsvColumns));
         QStringList fields;
-        fields.reserve(qsizetype(reader.Fields().size()));
-        for (QStringView f : reader.Fields())
-            fields << f.toString();
+        fields.reserve(qsizetype(kept));
+        for (size_t f = 0; f < kept; ++f)
+            fields << all[f].toString();
         records.push_back(std::move(fields));
     }
     return records;

@@ -2,7 +2,9 @@
 
 #include "Version.h"
 #include "app/settings/settings_helper.h"
+#include "i18n/TextFill.h"
 #include "i18n/Translator.h"
+#include "i18n/gui/PlainTexts.h"
 #include "platform/AppIdentity.h"
 #include "platform/Locale.h"
 
@@ -116,7 +118,7 @@ QString TSelfTranslateTexts::SendFailedMessage(const QString &supportAddress) co
     const QString message = Text(UnableToSend);
     if (supportAddress.isEmpty())
         return message;
-    return message + u'\n' + Text(SendByMail).arg(supportAddress);
+    return message + u'\n' + FillText(Text(SendByMail), supportAddress);
 }
 
 TSelfTranslateTexts TSelfTranslateTexts::Current()
@@ -157,13 +159,13 @@ void TfmSelfTranslate::BuildWidgets()
     rbEditExistingTranslation->setObjectName(QStringLiteral("rbEditExistingTranslation"));
     cbLanguageLocale = new QComboBox;
     cbLanguageLocale->setObjectName(QStringLiteral("cbLanguageLocale"));
-    laBasedOn = new QLabel;
+    laBasedOn = PlainLabel();
     laBasedOn->setObjectName(QStringLiteral("laBasedOn"));
     cbExistingLanguageLocale = new QComboBox;
     cbExistingLanguageLocale->setObjectName(QStringLiteral("cbExistingLanguageLocale"));
     btLoad = new QPushButton;
     btLoad->setObjectName(QStringLiteral("btLoad"));
-    laStep3 = new QLabel;
+    laStep3 = PlainLabel();
     laStep3->setObjectName(QStringLiteral("laStep3"));
     listTranslation = new QTableWidget(0, 2);
     listTranslation->setObjectName(QStringLiteral("listTranslation"));
@@ -488,20 +490,15 @@ void TfmSelfTranslate::ShowMessage(QWidget *parent, QMessageBox::Icon icon, cons
         Hooks().MessageShown(icon, text);
         return;
     }
-    // Plain text: the server's answer is shown here, and it is no markup of ours.
-    QMessageBox box(icon, AppIdentity::InternalName(), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // The server's answer is shown here too, and it is no markup of ours either.
+    ShowPlainMessage(parent, icon, AppIdentity::InternalName(), text);
 }
 
 bool TfmSelfTranslate::Ask(const QString &question)
 {
     if (Hooks().QuestionAnswer)
         return Hooks().QuestionAnswer(question);
-    QMessageBox box(QMessageBox::Question, AppIdentity::InternalName(), question,
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return AskPlainQuestion(this, AppIdentity::InternalName(), question);
 }
 
 QString TfmSelfTranslate::ExecuteSaveDialog(const QString &proposed)

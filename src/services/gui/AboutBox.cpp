@@ -1,5 +1,6 @@
 #include "services/gui/AboutBox.h"
 
+#include "i18n/gui/PlainTexts.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 
@@ -67,16 +68,17 @@ TfmAbout::TfmAbout(QWidget *owner, const QString &ProductName, const QString &Pr
     image->setObjectName(QStringLiteral("Image1"));
     image->setPixmap(QApplication::windowIcon().pixmap(48, 48));
     image->setAlignment(Qt::AlignCenter);
-    auto *name = new QLabel(ProductName);
+    auto *name = PlainLabel(ProductName);
     name->setObjectName(QStringLiteral("laProductName"));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     name->setAlignment(Qt::AlignCenter);
-    auto *version = new QLabel(QStringLiteral("Version ") + ProductVersion);
+    // The version carries the origin tag of a file beside the program: no markup either.
+    auto *version = PlainLabel(QStringLiteral("Version ") + ProductVersion);
     version->setObjectName(QStringLiteral("laVersion"));
     version->setAlignment(Qt::AlignCenter);
-    auto *copyright = new QLabel(GetCopyright(FirstYear));
+    auto *copyright = PlainLabel(GetCopyright(FirstYear));
     copyright->setObjectName(QStringLiteral("laCopyright"));
     copyright->setAlignment(Qt::AlignCenter);
 

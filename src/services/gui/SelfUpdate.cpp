@@ -1,6 +1,8 @@
 #include "services/gui/SelfUpdate.h"
 
+#include "i18n/TextFill.h"
 #include "i18n/Translator.h"
+#include "i18n/gui/PlainTexts.h"
 #include "platform/AppIdentity.h"
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,7 +30,7 @@ void ShowMessage(QWidget *owner, const QString &text)
     if (MessageHook())
         MessageHook()(owner, text);
     else
-        QMessageBox::information(owner, AppIdentity::InternalName(), text);
+        ShowPlainMessage(owner, QMessageBox::Information, AppIdentity::InternalName(), text);
 }
 
 } // namespace
@@ -40,22 +41,20 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Auto Update"));
     setModal(true);
 
-    laVersion = new QLabel;
+    laVersion = PlainLabel();
     laVersion->setObjectName(QStringLiteral("laVersion"));
     QFont large = laVersion->font();
     large.setPixelSize(15);
     laVersion->setFont(large);
-    laVersion->setTextFormat(Qt::PlainText);
-    laDescription = new QLabel(QStringLiteral("Additional details:"));
+    laDescription = PlainLabel(QStringLiteral("Additional details:"));
     laDescription->setObjectName(QStringLiteral("laDescription"));
     meDescription = new QPlainTextEdit;
     meDescription->setObjectName(QStringLiteral("meDescription"));
     meDescription->setReadOnly(true);
     meDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meDescription->setFixedHeight(80);
-    www = new QLabel;
+    www = PlainLabel();
     www->setObjectName(QStringLiteral("www"));
-    www->setTextFormat(Qt::PlainText);
     www->setCursor(Qt::PointingHandCursor);
     QPalette link = www->palette();
     link.setColor(QPalette::WindowText, link.color(QPalette::Link));
@@ -133,7 +132,7 @@ void TfmSelfUpdate::Translate(int iKey, const QString &value)
 
 void TfmSelfUpdate::PostTranslate()
 {
-    laVersion->setText(QString(FVersionFormat).replace(QStringLiteral("%s"), FVersion));
+    laVersion->setText(FillPlaceholder(FVersionFormat, u"%s", FVersion));
 }
 
 void TfmSelfUpdate::Prepare(const QString &aVersion, const QString &Description,
