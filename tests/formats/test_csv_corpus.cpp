@@ -2,7 +2,8 @@
 // bookkeeper finds in each file (data/csv_corpus_expected.tsv): how many
 // transactions, their sum, how many take money out, the first and the last. The
 // exports belong to other projects and are not kept here: the folder holding them
-// is named by VANTOREL_CSV_CORPUS, and without it every file is skipped.
+// is the environment's VANTOREL_CSV_CORPUS, else the corpus folder beside the
+// source tree; without either every file is skipped.
 #include "formats/csv/CSVParser.h"
 #include "formats/csv/CsvProfile.h"
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <optional>
@@ -27,6 +29,15 @@ namespace {
 
 const char *const kTable = VANTOREL_TEST_DATA "/csv_corpus_expected.tsv";
 const char *const kProfiles = VANTOREL_TEST_DATA "/csv_profiles";
+
+QString CorpusFolder()
+{
+    const QString named = qEnvironmentVariable("VANTOREL_CSV_CORPUS");
+    if (!named.isEmpty())
+        return named;
+    const QString beside = QString::fromUtf8(VANTOREL_CSV_CORPUS_BESIDE);
+    return QFileInfo(beside).isDir() ? beside : QString();
+}
 
 // What one file holds. Dates are yyyy-mm-dd, or "?" for a row whose date the bank
 // left open (a pending card payment); amounts in cents, money out negative.
@@ -236,9 +247,10 @@ TEST_P(CsvCorpusTest, ReadsAsABookkeeperWould)
 {
     const Expectation &e = Table()[GetParam()];
     ASSERT_TRUE(e.Error.isEmpty()) << "line " << e.Line << " of the table: " << e.Error.toStdString();
-    const QString folder = qEnvironmentVariable("VANTOREL_CSV_CORPUS");
+    const QString folder = CorpusFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "VANTOREL_CSV_CORPUS names no folder of bank exports";
+        GTEST_SKIP() << "no folder of bank exports: VANTOREL_CSV_CORPUS names none, and there is none beside the "
+                        "source tree";
     const QString path = QDir(folder).filePath(e.Path);
 
     TCsvProfile profile;
