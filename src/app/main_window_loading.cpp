@@ -272,6 +272,10 @@ QStringList TfmMain::LoadReportLines() const
                 names << QFileInfo(earlier).fileName();
             lines << ReportRedatedText.arg(name, r.RedatedOrder, names.join(QStringLiteral(", ")));
         }
+        if (r.Notes.PendingRows > 0)
+            lines << ReportPendingText.arg(name).arg(r.Notes.PendingRows).arg(r.Notes.FirstPendingLine);
+        if (r.Notes.RowsNotRead > 0)
+            lines << ReportNotReadText.arg(name).arg(r.Notes.RowsNotRead).arg(r.Notes.FirstRowNotReadLine);
     }
     return lines;
 }

@@ -134,7 +134,9 @@ void TfmMain::UpdateTransactionsView()
         TListRow &row = lvImport.Items.emplace_back(T);
         T->SetRow(static_cast<qint32>(lvImport.Items.size()));
         FillTransactionListItem(row);
-        row.Checked = true;
+        // A row the bank has not booked yet comes again, booked, in the next
+        // download: converted now, it would be there twice.
+        row.Checked = !T->IsPending();
     }
 }
 

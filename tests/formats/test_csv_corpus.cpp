@@ -1,9 +1,11 @@
 // Real bank exports read as the workbench reads them, compared with what a
 // bookkeeper finds in each file (data/csv_corpus_expected.tsv): how many
-// transactions, their sum, how many take money out, the first and the last. The
-// exports belong to other projects and are not kept here: the folder holding them
-// is the environment's VANTOREL_CSV_CORPUS, else the corpus folder beside the
-// source tree; without either every file is skipped.
+// transactions are converted, their sum, how many take money out, the first and
+// the last; rows the bank has not booked yet are loaded unchecked and left out.
+// Nothing in a bank's own export is a guess. The exports belong to other projects
+// and are not kept here: the folder holding them is the environment's
+// VANTOREL_CSV_CORPUS, else the corpus folder beside the source tree; without
+// either every file is skipped.
 #include "formats/csv/CSVParser.h"
 #include "formats/csv/CsvProfile.h"
 #include "platform/Clock.h"
@@ -268,14 +270,24 @@ TEST_P(CsvCorpusTest, ReadsAsABookkeeperWould)
     ASSERT_TRUE(lines.has_value()) << "cannot read " << path.toStdString();
 
     std::vector<TParsedTransaction *> items;
+    qint32 reported = 0;
     TCsvLayout layout;
+    TReadNotes notes;
     const qint32 result = TCSVParser::ParseStrings(
-        *lines, path, [](int, int) { return true; }, [&items](TParsedTransaction *t) { items.push_back(t); },
-        options, QString(), QString(), nullptr, &layout);
+        *lines, path, [](int, int) { return true; },
+        [&](TParsedTransaction *t) {
+            ++reported;
+            if (!t->IsPending())
+                items.push_back(t);
+        },
+        options, QString(), QString(), &notes, &layout);
 
     const Summary found = Summarise(items);
-    EXPECT_EQ(result, found.Count) << e.Path.toStdString()
-                                   << ": the count returned is not the count reported";
+    EXPECT_EQ(result, reported) << e.Path.toStdString() << ": the count returned is not the count reported";
+    EXPECT_EQ(notes.PendingRows, reported - found.Count) << e.Path.toStdString();
+    EXPECT_EQ(notes.DatesGuessed, 0) << e.Path.toStdString() << ": first on line " << notes.FirstDateGuessedLine;
+    EXPECT_EQ(notes.AmountsGuessed, 0) << e.Path.toStdString() << ": first on line "
+                                       << notes.FirstAmountGuessedLine;
     EXPECT_TRUE(found == e.Expected) << e.Path.toStdString() << (e.Profile.isEmpty() ? "" : " with profile ")
                                      << e.Profile.toStdString()
                                      << "\n  expected: " << e.Expected.Text().toStdString()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace CsvDetail {
 
@@ -62,6 +63,83 @@ bool DigitFollows(QStringView s, qsizetype i)
         if (IsDigit(s[j]))
             return true;
     return false;
+}
+
+// Integer digit groups as amounts are grouped: one group, or groups of three
+// after the first, or (India) groups of two between the first and the last three.
+bool GroupingWellFormed(std::span<const int> groups)
+{
+    if (groups.size() <= 1)
+        return true;
+    const size_t n = groups.size();
+    const bool thousands = groups[0] >= 1 && groups[0] <= 3 &&
+                           std::all_of(groups.begin() + 1, groups.end(), [](int g) { return g == 3; });
+    // «1,23,45,678.00»: lakhs and crores.
+    const bool lakhs = groups[n - 1] == 3 && groups[0] >= 1 && groups[0] <= 2 &&
+                       std::all_of(groups.begin() + 1, groups.end() - 1, [](int g) { return g == 2; });
+    return thousands || lakhs;
+}
+
+// How the digits of a text ReadAmount accepted are grouped (TAmountText::WellFormed).
+bool DigitsWellFormed(QStringView text, QChar decimalMark)
+{
+    // The digits run from the first digit, or a decimal mark before one («$.23»),
+    // to the last digit; signs, currencies and markers around them ReadAmount has
+    // judged. Only one sign: «-45,00-» says it twice.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    int signs = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsDigit(c)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        } else if (first < 0 && c == decimalMark && NextIsDigit(text, i)) {
+            first = i;
+        } else if (IsMinus(c) || c == u'+' || c == u'(') {
+            ++signs;
+        }
+    }
+    if (first < 0 || signs > 1)
+        return false;
+    // «12.»: a decimal mark needs its digits.
+    for (qsizetype i = last + 1; i < text.size(); ++i)
+        if (text[i] == decimalMark)
+            return false;
+    // Lengths of the digit groups before the decimal mark; 15 digits at most.
+    std::array<int, 16> groups{};
+    int count = 0;
+    int run = 0;
+    bool decimals = false;
+    QChar grouping;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = text[i];
+        if (IsDigit(c)) {
+            ++run;
+            continue;
+        }
+        if (decimals || count >= int(groups.size()))
+            return false;
+        if (c == decimalMark) {
+            groups[size_t(count++)] = run;
+            run = 0;
+            decimals = true;
+            continue;
+        }
+        // A space of any width groups like any other: «1 234,56» with a no-break space.
+        const QChar kind = IsGroupingSpace(c) ? QChar(u' ') : c;
+        if (run == 0 || (!grouping.isNull() && kind != grouping))
+            return false;
+        grouping = kind;
+        groups[size_t(count++)] = run;
+        run = 0;
+    }
+    if (decimals && run == 0)
+        return false;
+    if (!decimals)
+        groups[size_t(count++)] = run;
+    return GroupingWellFormed(std::span<const int>(groups.data(), size_t(count)));
 }
 
 } // namespace
@@ -144,6 +222,7 @@ TAmountText ReadAmount(QStringView text, QChar decimalMark)
         r.Plus = true;
     r.Minus = r.Minus || bracket;
     r.Decimals = decimals > 0 ? decimals : 0;
+    r.WellFormed = DigitsWellFormed(text, decimalMark);
     double value = double(mantissa);
     static constexpr std::array<double, 16> kPowers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -266,6 +345,37 @@ bool LooksLikeDate(QStringView text)
     return ok;
 }
 
+bool WrittenAsDate(QStringView text)
+{
+    text = WithoutZone(text.trimmed());
+    if (text.size() < 4 || text.size() > 32)
+        return false;
+    // At most one word, a month's name («12 Dec 2019», «Dec 12, 2019»).
+    qsizetype wordStart = -1;
+    qsizetype wordEnd = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isLetter()) {
+            if (wordEnd >= 0 && wordEnd < i)
+                return false;
+            if (wordStart < 0)
+                wordStart = i;
+            wordEnd = i + 1;
+        } else if (!(IsDigit(c) || c == u'.' || c == u'/' || c == u'-' || c == u' ' || c == u':' ||
+                     (c == u',' && wordStart >= 0))) {
+            return false;
+        }
+    }
+    if (wordStart >= 0 && !IsMonthWord(text.sliced(wordStart, wordEnd - wordStart)))
+        return false;
+    const Groups g = GroupsOf(text);
+    // «20240230»: a compact date.
+    if (g.Count == 1)
+        return g.Words == 0 && (g.Length[0] == 8 || g.Length[0] == 14);
+    // A date, or a date and a time («31.02.2024 10:15:00»).
+    return g.Count >= 2 && g.Count <= 6 && (g.Count >= 3 || g.Words == 1 || !text.contains(u':'));
+}
+
 QStringView DateText(QStringView text)
 {
     text = WithoutZone(text).trimmed();
@@ -290,39 +400,6 @@ char DateOrderVote(QStringView text)
     if (g.Length[0] <= 2 && g.Length[1] <= 2 && g.Value[1] > 12 && g.Value[1] <= 31 && g.Value[0] <= 12)
         return 'm';
     return 0;
-}
-
-bool IsBalanceLabel(QStringView text)
-{
-    // Every row's texts pass here: most are longer or hold digits.
-    if (text.size() < 5 || text.size() > 32)
-        return false;
-    for (QChar c : text)
-        if (IsDigit(c))
-            return false;
-    const QString n = NormaliseHeader(text);
-    static const QStringList labels = {
-        QStringLiteral("saldo anterior"),   QStringLiteral("anfangssaldo"),    QStringLiteral("endsaldo"),
-        QStringLiteral("opening balance"),  QStringLiteral("closing balance"), QStringLiteral("saldo inicial"),
-        QStringLiteral("saldo final"),      QStringLiteral("solde initial"),   QStringLiteral("solde final"),
-        QStringLiteral("beginning balance"), QStringLiteral("ending balance"), QStringLiteral("balance brought forward"),
-        QStringLiteral("balance carried forward"), QStringLiteral("saldo iniziale"), QStringLiteral("saldo finale"),
-        QStringLiteral("saldo poczatkowe"), QStringLiteral("saldo koncowe"),   QStringLiteral("beginsaldo"),
-        QStringLiteral("eindsaldo"),        QStringLiteral("total"),           QStringLiteral("totals"),
-        QStringLiteral("summe"),            QStringLiteral("totaal"),          QStringLiteral("итого"),
-        QStringLiteral("разом"),            QStringLiteral("saldo do dia"),    QStringLiteral("s a l d o")};
-    return labels.contains(n);
-}
-
-bool IsClosingBalanceLabel(QStringView text)
-{
-    if (!IsBalanceLabel(text))
-        return false;
-    static const QStringList labels = {
-        QStringLiteral("endsaldo"),      QStringLiteral("closing balance"), QStringLiteral("saldo final"),
-        QStringLiteral("solde final"),   QStringLiteral("ending balance"),  QStringLiteral("balance carried forward"),
-        QStringLiteral("saldo finale"),  QStringLiteral("saldo koncowe"),   QStringLiteral("eindsaldo")};
-    return labels.contains(NormaliseHeader(text));
 }
 
 } // namespace CsvDetail

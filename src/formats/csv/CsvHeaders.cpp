@@ -367,7 +367,8 @@ int WordCount(QStringView s)
     return int(s.count(u' ')) + 1;
 }
 
-// Whether phrase occurs in text as whole words.
+} // namespace
+
 bool ContainsWords(const QString &text, const QString &phrase)
 {
     qsizetype from = 0;
@@ -381,8 +382,6 @@ bool ContainsWords(const QString &text, const QString &phrase)
         from = at + 1;
     }
 }
-
-} // namespace
 
 THeaderMatch MatchHeader(const QString &normalised)
 {
