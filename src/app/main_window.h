@@ -383,6 +383,8 @@ public:
     QString ReadingText = QStringLiteral("Reading %1");
     QString ReportProfileText =
         QStringLiteral("%1: the profile could not be used (%2); the columns were recognised instead");
+    QString ReportPendingText = QStringLiteral("%1: rows not yet booked, loaded unchecked: %2 (first on line %3)");
+    QString ReportNotReadText = QStringLiteral("%1: rows read as no transaction: %2 (first on line %3)");
     QString ProfileSaveFailedText = QStringLiteral("The profile was not saved: %1");
     QString WritingText = QStringLiteral("Writing %1");
     QString ForeignLinkText = QStringLiteral(

@@ -206,6 +206,15 @@ bool TfmMain::LoadFromCommandLine()
         }
     }
 
+    // The rows a bank lists before booking them come again, booked, in its next
+    // file; the window loads them unchecked, and a conversion here leaves them out.
+    for (const TFileReport &r : LoadReport) {
+        if (r.Notes.PendingRows > 0)
+            FUI.CommandLineNote(QStringLiteral("%1: rows not yet booked, left out of the conversion: %2")
+                                    .arg(QFileInfo(r.FileName).fileName())
+                                    .arg(r.Notes.PendingRows));
+    }
+
     HandSettingsToWriter();
     FCommandLineResult.OutputWritten = SaveOFXFile(output);
     return FCommandLineResult.OutputWritten;

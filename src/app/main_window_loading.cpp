@@ -278,26 +278,25 @@ std::vector<std::vector<bool>> TfmMain::CheckMarksByFile() const
 
 void TfmMain::RestoreCheckMarks(const QStringList &files, const std::vector<std::vector<bool>> &marks)
 {
-    QHash<const TParsedTransaction *, bool> unchecked;
+    QHash<const TParsedTransaction *, bool> checked;
     for (const TFileReport &r : LoadReport) {
         const qsizetype k = files.indexOf(r.FileName);
         if (k < 0 || static_cast<std::size_t>(k) >= marks.size())
             continue;
         const std::vector<bool> &file = marks[static_cast<std::size_t>(k)];
         // Read again in another layout, the file's rows may be others: then they
-        // come in checked, as new rows do.
+        // come in as new rows do.
         if (static_cast<qsizetype>(file.size()) != r.Transactions)
             continue;
-        for (qsizetype i = 0; i < r.Transactions; ++i) {
-            if (!file[static_cast<std::size_t>(i)])
-                unchecked.insert(transactions[r.First + i], false);
-        }
+        for (qsizetype i = 0; i < r.Transactions; ++i)
+            checked.insert(transactions[r.First + i], file[static_cast<std::size_t>(i)]);
     }
-    if (unchecked.isEmpty())
+    if (checked.isEmpty())
         return;
     for (TListRow &row : lvImport.Items) {
-        if (row.Data && unchecked.contains(row.Data))
-            row.Checked = false;
+        const auto it = row.Data ? checked.constFind(row.Data) : checked.cend();
+        if (it != checked.cend())
+            row.Checked = *it;
     }
 }
 
@@ -433,6 +432,10 @@ QStringList TfmMain::LoadReportLines() const
                 names << QFileInfo(earlier).fileName();
             lines << FillText(ReportRedatedText, name, r.RedatedOrder, names.join(QStringLiteral(", ")));
         }
+        if (r.Notes.PendingRows > 0)
+            lines << FillText(ReportPendingText, name, r.Notes.PendingRows, r.Notes.FirstPendingLine);
+        if (r.Notes.RowsNotRead > 0)
+            lines << FillText(ReportNotReadText, name, r.Notes.RowsNotRead, r.Notes.FirstRowNotReadLine);
     }
     return lines;
 }

@@ -112,11 +112,12 @@ void TfmMain::PopulateColumnHeader()
 
 void TfmMain::UpdateTransactionsView()
 {
-    // Rows the user unchecked stay unchecked; rows of new files come in checked.
-    QHash<const TParsedTransaction *, bool> unchecked;
+    // Rows keep the user's check marks; rows of new files come in checked.
+    QHash<const TParsedTransaction *, bool> was;
+    was.reserve(static_cast<qsizetype>(lvImport.Items.size()));
     for (const TListRow &row : lvImport.Items) {
-        if (row.Data && !row.Checked)
-            unchecked.insert(row.Data, false);
+        if (row.Data)
+            was.insert(row.Data, row.Checked);
     }
     lvImport.Items.clear();
     lvImport.Items.reserve(static_cast<std::size_t>(transactions.size()));
@@ -124,7 +125,11 @@ void TfmMain::UpdateTransactionsView()
         TListRow &row = lvImport.Items.emplace_back(T);
         T->SetRow(static_cast<qint32>(lvImport.Items.size()));
         FillTransactionListItem(row);
-        row.Checked = unchecked.isEmpty() || !unchecked.contains(T);
+        // A row the bank has not booked yet comes again, booked, in the next
+        // download: converted now, it would be there twice. A row already
+        // shown keeps the user's choice.
+        const auto it = was.constFind(T);
+        row.Checked = it != was.cend() ? *it : !T->IsPending();
     }
 }
 

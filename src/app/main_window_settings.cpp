@@ -339,6 +339,8 @@ std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()
         {10557, &TfmMain::ForeignLinkText},
         {10558, &TfmMain::DanglingLinkText},
         {10559, &TfmMain::OutputIsInputText},
+        {10604, &TfmMain::ReportPendingText},
+        {10605, &TfmMain::ReportNotReadText},
     };
     return keys;
 }

@@ -213,6 +213,15 @@ public:
     void MarkGuessed(TGuess what) { FGuessed |= what; }
     void ClearGuessed(TGuess what) { FGuessed &= static_cast<std::uint8_t>(~what); }
 
+    // Listed by the bank but not booked yet: once booked it comes again, with
+    // another date and reference, so it is loaded unchecked.
+    bool IsPending() const { return FIsPending; }
+    void SetIsPending(bool value)
+    {
+        FIsPending = value;
+        SetTouched();
+    }
+
     bool isTouched() const { return FTouched; }
     void SetTouched() { FTouched = true; }
     void SetNotTouched() { FTouched = false; }
@@ -329,8 +338,10 @@ private:
     bool FCategoryGiven = false;
     bool FMemoGiven = false;
     bool FAmountGiven = false;
-    // RawJustCategory lives in the cold block, apart from RawCategory.
-    bool FCategoryParts = false;
+    // RawJustCategory lives in the cold block, apart from RawCategory. Two flags
+    // share a byte, which keeps the small fields in 16 bytes.
+    bool FCategoryParts : 1 = false;
+    bool FIsPending : 1 = false;
 
     const TParsedTransactionCold &ColdPart() const;
     TParsedTransactionCold &MutableCold();

@@ -15,6 +15,14 @@ struct TReadNotes
     // The line where a record begins that the file ends in the middle of; 0
     // when the file ends where a record may end.
     qsizetype UnfinishedRecordLine = 0;
+    // Rows the bank lists as not booked yet (loaded, unchecked).
+    qsizetype PendingRows = 0;
+    qsizetype FirstPendingLine = 0;
+    // Rows that hold data but were read as no transaction: without a date in a
+    // file whose rows have one, or written with another separator. Blank lines,
+    // titles and balance or total lines are not counted.
+    qsizetype RowsNotRead = 0;
+    qsizetype FirstRowNotReadLine = 0;
 
     void DateGuessed(qsizetype line)
     {
@@ -26,7 +34,21 @@ struct TReadNotes
         if (AmountsGuessed++ == 0)
             FirstAmountGuessedLine = line;
     }
-    bool Empty() const { return DatesGuessed == 0 && AmountsGuessed == 0 && UnfinishedRecordLine == 0; }
+    void PendingRow(qsizetype line)
+    {
+        if (PendingRows++ == 0)
+            FirstPendingLine = line;
+    }
+    void RowNotRead(qsizetype line)
+    {
+        if (RowsNotRead++ == 0)
+            FirstRowNotReadLine = line;
+    }
+    bool Empty() const
+    {
+        return DatesGuessed == 0 && AmountsGuessed == 0 && UnfinishedRecordLine == 0 && PendingRows == 0 &&
+               RowsNotRead == 0;
+    }
 };
 
 // True when an amount reader's 0 for text is a guess, not the amount the text

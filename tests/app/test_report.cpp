@@ -150,6 +150,30 @@ TEST_F(ReportTest, AFileThatProvesAnotherDateOrderNamesTheFilesItRedated)
     EXPECT_TRUE(alone.LoadReportLines().isEmpty());
 }
 
+// A bank's CSV file lists a row it has not booked yet, and a row that holds data
+// but gives no transaction: both are told, and the first is loaded unchecked, so
+// that the next file, where it comes again booked, does not make it twice.
+TEST_F(ReportTest, CsvRowsNotBookedOrNotReadAreToldAndTheFirstLeftUnchecked)
+{
+    const QString file =
+        WriteScratch(QStringLiteral("bank.csv"), "Date,Status,Payee,Amount\n2024-01-01,posted,A,-1.00\n"
+                                                 "2024-01-02,pending,B,-2.00\nsoon,posted,C,-3.00\n"
+                                                 "2024-01-04,posted,D,-4.00\n");
+    TfmMain &fm = Load({file});
+    EXPECT_EQ(fm.LoadReportLines(), (QStringList{
+                                        "bank.csv: rows not yet booked, loaded unchecked: 1 (first on line 3)",
+                                        "bank.csv: rows read as no transaction: 1 (first on line 4)",
+                                    }));
+    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("3 transactions read from 1 files; 2 things to check"));
+    ASSERT_EQ(fm.lvImport.Items.size(), 3u);
+    QStringList checked;
+    for (const TListRow &row : fm.lvImport.Items)
+        if (row.Checked)
+            checked << row.Data->Payee();
+    EXPECT_EQ(checked, (QStringList{"A", "D"}));
+    EXPECT_EQ(fm.PrepareTransactionList().size(), 2);
+}
+
 TEST_F(ReportTest, ZeroIsAGuessOnlyWhenTheTextHoldsNoZeroAmount)
 {
     struct Case

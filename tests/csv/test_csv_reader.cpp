@@ -33,7 +33,7 @@ namespace {
 // One transaction as a test compares it.
 struct Row
 {
-    QString Date; // yyyy-MM-dd, "?" for a guessed date
+    QString Date; // yyyy-MM-dd, "?" for a guessed date or none
     double Amount = 0;
     QString Payee;
     QString Memo;
@@ -55,7 +55,7 @@ struct ReadResult
 
 QString Iso(const TParsedTransaction *T)
 {
-    if (T->Guessed() & TParsedTransaction::gsDate)
+    if ((T->Guessed() & TParsedTransaction::gsDate) || T->Date() == 0)
         return QStringLiteral("?");
     int y = 0, m = 0, d = 0;
     DecodeDate(T->Date(), y, m, d);
@@ -217,7 +217,7 @@ const RecognitionCase kRecognition[] = {
     {"DotDatesWithoutADayOver12AreDayFirst",
      "Buchungsdatum,Betrag,Empfänger\n05.12.2025,\"-123,45 €\",Savings\n05.01.2026,\"-50,00 €\",Charity\n", 2,
      R("2025-12-05", -123.45, "Savings"), R("2026-01-05", -50, "Charity")},
-    {"PendingRowsHaveAGuessedDate",
+    {"PendingRowsWithoutADateHaveNone",
      "Date,Status,Description,Credit,Debit\n01 Jan 21,Processed,Shop,,10.99\n02 Jan 21,Processed,Fuel,,5.00\n"
      "Pending,Pending,Hotel,,29.7\n",
      3,
@@ -339,7 +339,8 @@ TEST_F(CsvReaderTest, RepeatedReferencesAreNotUsedTwice)
 
 TEST_F(CsvReaderTest, GuessesAreCountedWithTheirLine)
 {
-    const ReadResult r = Read(QStringLiteral("Date,Payee,Amount\n2024-01-01,A,-1.00\nsoon,B,-2.00\n2024-01-03,C,n/a\n"));
+    const ReadResult r =
+        Read(QStringLiteral("Date,Payee,Amount\n2024-01-01,A,-1.00\n2024-02-30,B,-2.00\n2024-01-03,C,n/a\n"));
     ASSERT_EQ(r.Rows.size(), 3u);
     EXPECT_EQ(r.Notes.DatesGuessed, 1);
     EXPECT_EQ(r.Notes.FirstDateGuessedLine, 3);

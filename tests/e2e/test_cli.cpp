@@ -370,6 +370,32 @@ TEST_F(CliTest, WhatWasGuessedIsToldOnStandardError)
     EXPECT_EQ(listed.err, r.err);
 }
 
+// A card's CSV list with a row the bank has not booked yet: that row comes again,
+// booked, in the next download, so the conversion leaves it out and says so.
+TEST_F(CliTest, RowsNotYetBookedAreLeftOutOfTheConversion)
+{
+    const QString input = WriteWork(QStringLiteral("card.csv"), "Date,Description,Amount\n2024-01-05,Shop,-10.00\n"
+                                                                "Pending,Hotel,-29.70\n2024-01-06,Fuel,-5.00\n");
+    const QString out = Work(QStringLiteral("out.ofx"));
+    const RunResult r = Vantorel({input, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("vantorel: card.csv: rows not yet booked, loaded unchecked: 1 (first on line 3)\n"
+                                    "vantorel: card.csv: rows not yet booked, left out of the conversion: 1\n"));
+    const QByteArray written = ReadAll(out);
+    EXPECT_EQ(written.count("<STMTTRN>"), 2);
+    EXPECT_FALSE(written.contains("Hotel"));
+
+    // The listing shows every row read, a pending one with what the bank wrote for its date.
+    const RunResult listed = Vantorel({"--list", input});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Pending")) && listed.out.contains(QStringLiteral("Hotel")))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.err.startsWith(
+        QStringLiteral("vantorel: card.csv: rows not yet booked, loaded unchecked: 1 (first on line 3)\n")))
+        << listed.err.toStdString();
+    EXPECT_FALSE(listed.err.contains(QStringLiteral("left out"))) << listed.err.toStdString();
+}
+
 TEST_F(CliTest, OFXFilesNamedAsXMLOrTextAreRecognisedByTheirContent)
 {
     const QByteArray ofx = ReadAll(Data("app_bank.ofx"));

@@ -1,8 +1,11 @@
 // Real bank exports read as the workbench reads them, compared with what a
 // bookkeeper finds in each file (data/csv_corpus_expected.tsv): how many
-// transactions, their sum, how many take money out, the first and the last. The
-// exports belong to other projects and are not kept here: the folder holding them
-// is named by VANTOREL_CSV_CORPUS, and without it every file is skipped.
+// transactions are converted, their sum, how many take money out, the first and
+// the last; rows the bank has not booked yet are loaded unchecked and left out.
+// Nothing in a bank's own export is a guess. The exports belong to other projects
+// and are not kept here: the folder holding them is the environment's
+// VANTOREL_CSV_CORPUS, else the corpus folder beside the source tree; without
+// either every file is skipped.
 #include "formats/csv/CSVParser.h"
 #include "formats/csv/CsvProfile.h"
 #include "platform/Clock.h"
@@ -14,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <optional>
@@ -27,6 +31,15 @@ namespace {
 
 const char *const kTable = VANTOREL_TEST_DATA "/csv_corpus_expected.tsv";
 const char *const kProfiles = VANTOREL_TEST_DATA "/csv_profiles";
+
+QString CorpusFolder()
+{
+    const QString named = qEnvironmentVariable("VANTOREL_CSV_CORPUS");
+    if (!named.isEmpty())
+        return named;
+    const QString beside = QString::fromUtf8(VANTOREL_CSV_CORPUS_BESIDE);
+    return QFileInfo(beside).isDir() ? beside : QString();
+}
 
 // What one file holds. Dates are yyyy-mm-dd, or "?" for a row whose date the bank
 // left open (a pending card payment); amounts in cents, money out negative.
@@ -236,9 +249,10 @@ TEST_P(CsvCorpusTest, ReadsAsABookkeeperWould)
 {
     const Expectation &e = Table()[GetParam()];
     ASSERT_TRUE(e.Error.isEmpty()) << "line " << e.Line << " of the table: " << e.Error.toStdString();
-    const QString folder = qEnvironmentVariable("VANTOREL_CSV_CORPUS");
+    const QString folder = CorpusFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "VANTOREL_CSV_CORPUS names no folder of bank exports";
+        GTEST_SKIP() << "no folder of bank exports: VANTOREL_CSV_CORPUS names none, and there is none beside the "
+                        "source tree";
     const QString path = QDir(folder).filePath(e.Path);
 
     TCsvProfile profile;
@@ -256,14 +270,24 @@ TEST_P(CsvCorpusTest, ReadsAsABookkeeperWould)
     ASSERT_TRUE(lines.has_value()) << "cannot read " << path.toStdString();
 
     std::vector<TParsedTransaction *> items;
+    qint32 reported = 0;
     TCsvLayout layout;
+    TReadNotes notes;
     const qint32 result = TCSVParser::ParseStrings(
-        *lines, path, [](int, int) { return true; }, [&items](TParsedTransaction *t) { items.push_back(t); },
-        options, QString(), QString(), nullptr, &layout);
+        *lines, path, [](int, int) { return true; },
+        [&](TParsedTransaction *t) {
+            ++reported;
+            if (!t->IsPending())
+                items.push_back(t);
+        },
+        options, QString(), QString(), &notes, &layout);
 
     const Summary found = Summarise(items);
-    EXPECT_EQ(result, found.Count) << e.Path.toStdString()
-                                   << ": the count returned is not the count reported";
+    EXPECT_EQ(result, reported) << e.Path.toStdString() << ": the count returned is not the count reported";
+    EXPECT_EQ(notes.PendingRows, reported - found.Count) << e.Path.toStdString();
+    EXPECT_EQ(notes.DatesGuessed, 0) << e.Path.toStdString() << ": first on line " << notes.FirstDateGuessedLine;
+    EXPECT_EQ(notes.AmountsGuessed, 0) << e.Path.toStdString() << ": first on line "
+                                       << notes.FirstAmountGuessedLine;
     EXPECT_TRUE(found == e.Expected) << e.Path.toStdString() << (e.Profile.isEmpty() ? "" : " with profile ")
                                      << e.Profile.toStdString()
                                      << "\n  expected: " << e.Expected.Text().toStdString()

@@ -547,6 +547,25 @@ TEST_F(MainWindowTest, GuessedDatesAndAmountsAreMarkedAndFoundFromTheReport)
     EXPECT_EQ(names, (QStringList{"BANK", "KIOSK"}));
 }
 
+TEST_F(MainWindowTest, RowsNotBookedYetAreLoadedUncheckedAndGreyed)
+{
+    Window();
+    TypeAndLoad(WriteScratch(QStringLiteral("card.csv"), "Date,Description,Amount\n2025-03-01,Shop,-10.00\n"
+                                                         "Pending,Hotel,-29.70\n2025-03-02,Fuel,-5.00\n"));
+    ASSERT_EQ(Grid()->model()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const bool pending = Grid()->model()->index(row, vcName).data().toString() == u"Hotel";
+        EXPECT_EQ(Grid()->model()->index(row, 0).data(Qt::CheckStateRole).toInt(),
+                  pending ? Qt::Unchecked : Qt::Checked);
+        EXPECT_EQ(Grid()->model()->index(row, vcName).data(Qt::ForegroundRole).isNull(), !pending);
+        EXPECT_EQ(Grid()->model()->index(row, vcAmount).data(Qt::ForegroundRole).isNull(), !pending);
+        if (pending) {
+            EXPECT_EQ(Grid()->model()->index(row, vcDate).data().toString(), u"Pending");
+        }
+    }
+}
+
 // The value of a key in a section of a built-in language file.
 QString BuiltInText(const char *code, const char *section, int key)
 {

@@ -165,6 +165,17 @@ TEST_F(ViewTest, CellTextsInTheViewPatterns)
     EXPECT_EQ(TParsedTransactionView::ColumnValue(nullptr, vcAmount), "");
 }
 
+TEST_F(ViewTest, ARowNotBookedYetWithoutADateShowsWhatTheBankWrote)
+{
+    TParsedTransaction pending;
+    pending.SetRawDate(QStringLiteral("Pending"));
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&pending, vcDate), "1899-Dec-30") << "no date, not pending";
+    pending.SetIsPending(true);
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&pending, vcDate), "Pending");
+    pending.SetDate(EncodeDate(2024, 3, 6));
+    EXPECT_EQ(TParsedTransactionView::ColumnValue(&pending, vcDate), "2024-Mar-06");
+}
+
 TEST_F(ViewTest, SplitColumns)
 {
     TParsedTransaction parent;

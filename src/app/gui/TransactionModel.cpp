@@ -29,8 +29,10 @@ TTransactionModel::TTransactionModel(TfmMain &form, QObject *parent)
       FRows(static_cast<int>(form.lvImport.Items.size())),
       FColumns(static_cast<int>(form.lvImport.Columns.size()))
 {
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         FGuessedIcon = app->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        FPendingText = QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    }
 }
 
 int TTransactionModel::rowCount(const QModelIndex &parent) const
@@ -66,6 +68,10 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (row.Data && row.Data->Guessed() != 0 && CellWasGuessed(row.Data, column))
             return FGuessedIcon;
+        break;
+    case Qt::ForegroundRole:
+        if (row.Data && row.Data->IsPending())
+            return FPendingText;
         break;
     case Qt::TextAlignmentRole:
         if (FForm.lvImport.Columns[static_cast<std::size_t>(column)].RightAligned)

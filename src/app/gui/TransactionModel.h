@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QIcon>
 
 class TfmMain;
@@ -45,6 +46,8 @@ private:
     TfmMain &FForm;
     // Marks the cells whose value a reader had to guess.
     QIcon FGuessedIcon;
+    // The text of rows the bank has not booked yet, loaded unchecked.
+    QBrush FPendingText;
     int FRows = 0;
     int FColumns = 0;
     bool FResetting = false;

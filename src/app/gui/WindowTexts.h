@@ -111,6 +111,7 @@ enum : int
     EncodingCyrillic = 10601,
     EncodingWestern = 10602,
     HintCsvEncoding = 10603,
+    // 10604 and 10605 are the workbench's texts again.
 };
 } // namespace WindowText
 

@@ -499,6 +499,9 @@ QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
     case vcRow:
         return QString::number(T->Row());
     case vcDate:
+        // A row the bank has not booked yet may have no date: what it wrote instead.
+        if (T->Date() == 0 && T->IsPending())
+            return T->RawDate();
         return FormatDate(T->Date(), st.Current().date);
     case vcAmount:
         return Amount(T->Amount());

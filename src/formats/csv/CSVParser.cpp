@@ -157,9 +157,17 @@ private:
     }
     // False for a record read as no transaction.
     bool Record(qsizetype line);
+    // Whether a column no role takes says the row is not booked yet («Umsatz
+    // vorgemerkt», «Pending»): a status column has a word or two.
+    bool StatusSaysPending() const;
+    // For a record read as no transaction: whether it holds a date or an amount,
+    // also when written with another separator, and is no balance or total line.
+    // Titles, notes and blank lines hold neither.
+    bool HoldsData() const;
     TParsedAccount *AccountFor(QStringView number, QStringView currency);
     // How a blank indicator reads: the opposite of the only marker a file uses.
     void LearnBlankIndicator(const EncodedLines &lines);
+    void LearnStatusColumns();
     // «COLES EXPRESS 0000       SYDNEY»: banks pad their fixed-width fields; runs
     // of blanks and line breaks inside a field become one space. Repeated texts
     // share one string.
@@ -189,6 +197,8 @@ private:
     // Per column: payee or memo. Asked for every field of a row.
     std::vector<bool> FTextColumn;
     int FBlankIndicator = 0;
+    // Columns no role takes, where a row's status may stand.
+    std::vector<int> FStatusColumns;
 
     const std::vector<QStringView> *FFields = nullptr;
     qint32 FCount = 0;
@@ -264,6 +274,57 @@ void CsvReader::LearnBlankIndicator(const EncodedLines &lines)
         FBlankIndicator = 1;
 }
 
+void CsvReader::LearnStatusColumns()
+{
+    for (size_t c = 0; c < FLayout.Roles.size(); ++c)
+        if (FLayout.Roles[c] == TCsvRole::Ignore)
+            FStatusColumns.push_back(int(c));
+}
+
+bool CsvReader::StatusSaysPending() const
+{
+    for (int c : FStatusColumns) {
+        const QStringView status = Cell(c);
+        if (!status.isEmpty() && status.size() <= 40 && IsPendingText(status))
+            return true;
+    }
+    return false;
+}
+
+bool CsvReader::HoldsData() const
+{
+    const auto data = [this](QStringView text) {
+        text = text.trimmed();
+        if (text.isEmpty())
+            return false;
+        if (WrittenAsDate(text))
+            return true;
+        // Money, not a count or a number of a footer.
+        const TAmountText a = ReadAmount(text, FLayout.DecimalMark);
+        return a.Ok && (a.Decimals > 0 || a.Minus || a.Plus);
+    };
+    const auto dataWithin = [&](QStringView field) {
+        if (data(field))
+            return true;
+        // «02.02.2024,Shop,-5,00» in a file of semicolons.
+        for (QChar separator : {u',', u';', u'\t', u'|'}) {
+            if (separator == FLayout.Separator || !field.contains(separator))
+                continue;
+            for (QStringView part : field.split(separator))
+                if (data(part))
+                    return true;
+        }
+        return false;
+    };
+    bool found = false;
+    for (QStringView f : *FFields) {
+        if (IsBalanceLabel(f.trimmed(), true))
+            return false;
+        found = found || dataWithin(f);
+    }
+    return found;
+}
+
 CsvReader::AccountKey *CsvReader::FindKey(QStringView number, QStringView currency)
 {
     for (AccountKey &k : FAccounts)
@@ -334,6 +395,9 @@ bool CsvReader::Record(qsizetype line)
         dateOk = FDates.Convert(cleaned.size() == rawDate.size() ? rawDate : FPool.Get(cleaned), date) && date != 0;
     }
 
+    // Listed, not booked: «Pending» where the date will be, or a status column saying so.
+    const bool pending = (!dateOk && IsPendingText(dateText)) || StatusSaysPending();
+
     bool amountText = false;
     bool amountOk = false;
     double amount = 0;
@@ -341,8 +405,9 @@ bool CsvReader::Record(qsizetype line)
         const QStringView t = Cell(FAmount);
         if (!t.isEmpty()) {
             amountText = true;
+            // «12,34,56» reads as some number, but which one only the user can tell.
             const TAmountText a = ReadAmount(t, FLayout.DecimalMark);
-            if (a.Ok) {
+            if (a.Ok && a.WellFormed) {
                 amountOk = true;
                 amount = a.Value;
                 if (FIndicator >= 0) {
@@ -359,16 +424,23 @@ bool CsvReader::Record(qsizetype line)
             }
         }
     } else {
+        bool amountBad = false;
         for (int column : {FDebit, FCredit}) {
             const QStringView t = Cell(column);
             if (column < 0 || t.isEmpty())
                 continue;
             amountText = true;
             const TAmountText a = ReadAmount(t, FLayout.DecimalMark);
-            if (a.Ok) {
+            if (a.Ok && a.WellFormed) {
                 amountOk = true;
                 amount += column == FDebit ? -qAbs(a.Value) : a.Value;
+            } else {
+                amountBad = true;
             }
+        }
+        if (amountBad) {
+            amountOk = false;
+            amount = 0;
         }
     }
     if (FLayout.Sign == TCsvSign::Inverted)
@@ -397,10 +469,6 @@ bool CsvReader::Record(qsizetype line)
             }
             return false;
         }
-        // A row without a date beside rows with one: a summary, not a transaction
-        // (a date that is there but does not read, «Pending», is one).
-        if (dateText.isEmpty() && FDate >= 0)
-            return false;
         // Opening and closing balances, totals: their label stands where a payee
         // would, or in a row without one.
         const bool payeeEmpty = FPayee < 0 || Cell(FPayee).isEmpty() || IsBalanceLabel(Cell(FPayee));
@@ -430,6 +498,12 @@ bool CsvReader::Record(qsizetype line)
             }
             return false;
         }
+        // A row whose date cell holds no date, beside rows with one, is a summary
+        // or a row that does not fit («Kontostand (15.01.2009):», a row written
+        // with commas in a file of semicolons), never a transaction, unless it is
+        // not booked yet. A date that does not read («31.02.2024») is a guess.
+        if (FDate >= 0 && !dateOk && !pending && !WrittenAsDate(dateText))
+            return false;
         if (!dateOk && FTrailer)
             return false;
         if (!amountText) {
@@ -443,7 +517,11 @@ bool CsvReader::Record(qsizetype line)
 
     auto *T = new TParsedTransaction(AccountFor(AccountNumber(), Cell(FCurrencyColumn)));
     T->SetRawDate(rawDate);
-    if (!dateOk) {
+    if (pending) {
+        // Its date, if the bank gave one yet, else none: not today's.
+        T->SetIsPending(true);
+        FNotes.PendingRow(line);
+    } else if (!dateOk) {
         date = Clock::Today();
         FNotes.DateGuessed(line);
         T->MarkGuessed(TParsedTransaction::gsDate);
@@ -496,13 +574,15 @@ bool CsvReader::Record(qsizetype line)
         }
     }
     AccountKey *key = KeyOf(T->Account());
-    key->Sum += amount;
+    // The statement's balance is of the booked rows.
+    if (!pending)
+        key->Sum += amount;
     if (FBalance >= 0) {
         const TAmountText b = ReadAmount(Cell(FBalance), FLayout.DecimalMark);
         if (b.Ok) {
             const double balance = FLayout.Sign == TCsvSign::Inverted ? -b.Value : b.Value;
             T->SetBalance(balance);
-            if (dateOk) {
+            if (dateOk && !pending) {
                 if (!key->BalanceSeen) {
                     key->BalanceSeen = true;
                     key->FirstDate = date;
@@ -531,6 +611,7 @@ bool CsvReader::Record(qsizetype line)
 qint32 CsvReader::Run(const EncodedLines &lines)
 {
     LearnBlankIndicator(lines);
+    LearnStatusColumns();
     const int dataStart = FAsIs || FLayout.HeaderRecord < 0 ? FLayout.SkipTop : FLayout.HeaderRecord + 1;
     qsizetype limit = -1;
     if (FLayout.SkipBottom > 0) {
@@ -551,8 +632,12 @@ qint32 CsvReader::Run(const EncodedLines &lines)
         if (limit >= 0 && index >= limit)
             break;
         FFields = &reader.Fields();
-        if (!Record(reader.Line()) && index < kNotReadListed)
-            FNotRead.push_back(int(index));
+        if (!Record(reader.Line())) {
+            if (index < kNotReadListed)
+                FNotRead.push_back(int(index));
+            if (HoldsData())
+                FNotes.RowNotRead(reader.Line());
+        }
     }
     FFields = nullptr;
     SetBalances();
