@@ -339,6 +339,7 @@ std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()
         {10557, &TfmMain::ForeignLinkText},
         {10558, &TfmMain::DanglingLinkText},
         {10559, &TfmMain::OutputIsInputText},
+        {10620, &TfmMain::ReportReadAsText},
     };
     return keys;
 }
