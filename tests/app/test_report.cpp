@@ -188,8 +188,8 @@ TEST_F(ReportTest, FilesWithoutAMarkNameTheEncodingGuessed)
     } cases[] = {
         {"lodz.qif", qif, u"Zakupy Łódź"_qs, TextCodec::kCodePageCentralEuropean, "lodz.qif: read as Windows-1250"},
         {"moskva.ofx", ofx, u"Оплата Москва"_qs, TextCodec::kCodePageCyrillic, "moskva.ofx: read as Windows-1251"},
-        {"krakow.csv", csv, u"Kraków ul. Świętokrzyska"_qs, TextCodec::kCodePageCentralEuropean,
-         "krakow.csv: read as Windows-1250"},
+        {"lodz.csv", csv, u"Łódź ul. Piotrkowska"_qs, TextCodec::kCodePageCentralEuropean,
+         "lodz.csv: read as Windows-1250"},
         {"wide.csv", csv, u"Café Crème"_qs, TextCodec::kCodePageUtf16LE, "wide.csv: read as UTF-16LE"},
         {"wide.qif", qif, u"Привет Москва"_qs, TextCodec::kCodePageUtf16BE, "wide.qif: read as UTF-16BE"},
         {"cafe.qif", qif, u"Café Crème"_qs, TextCodec::kCodePageWestern, nullptr},
