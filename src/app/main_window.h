@@ -111,6 +111,9 @@ struct TFileReport
     // Lines of a UTF-8 file that were not valid UTF-8 and were read as Windows-1252.
     qsizetype WesternLines = 0;
     qsizetype FirstWesternLine = 0;
+    // The encoding guessed for a file without a byte-order mark when it is not the
+    // UTF-8 or Windows-1252 read by default (EncodedLines::GuessedCodePage); 0 otherwise.
+    int GuessedCodePage = 0;
     // Where the file's transactions begin in the workbench's list.
     qsizetype First = 0;
     // The day/month order the file's own dates prove ("d/m/y"; a CSV file's
@@ -126,7 +129,8 @@ struct TFileReport
     std::optional<TCsvLayout> Csv;
     QString ProfileError;
     // A CSV file whose encoding was detected, in a workbench with a window: what
-    // the detection read it as ("UTF-8", "UTF-16LE", "UTF-16BE", "windows-1252").
+    // the detection read it as ("UTF-8", "UTF-16LE", "UTF-16BE", "windows-1252",
+    // "windows-1250", "windows-1251").
     QString DetectedEncoding;
 };
 
@@ -375,6 +379,7 @@ public:
     QString ReportNoTransactionText = QStringLiteral("%1: no transaction found");
     QString ReportWesternText =
         QStringLiteral("%1: lines that were not valid UTF-8, read as Windows-1252: %2 (first on line %3)");
+    QString ReportReadAsText = QStringLiteral("%1: read as %2");
     QString ReportRedatedText =
         QStringLiteral("%1 proved the date order %2: the dates of %3 were read again in that order");
     QString ReportSummaryText = QStringLiteral("%1 {1:transaction|transactions} read from %2 {2:file|files}");

@@ -30,14 +30,15 @@ QString FolderOf(const QString &path)
 }
 
 // What ReadFileLines reads a file as: the encoding of its byte-order mark, else
-// UTF-8 when its lines are (nearly all) UTF-8, else Windows-1252. Empty when
-// the file cannot be read.
+// UTF-16 when its zero bytes show it, UTF-8 when its lines are (nearly all)
+// UTF-8, else Windows-1252 or the code page guessed in its place. Empty when the
+// file cannot be read.
 QString DetectedEncodingOf(const QString &fileName)
 {
     const std::optional<EncodedLines::FileFacts> facts = EncodedLines::ScanFile(fileName);
     if (!facts)
         return QString();
-    switch (facts->Marked) {
+    switch (facts->Marked ? facts->Marked : facts->Guessed) {
     case TextCodec::kCodePageUtf16LE:
         return QStringLiteral("UTF-16LE");
     case TextCodec::kCodePageUtf16BE:
@@ -47,9 +48,14 @@ QString DetectedEncodingOf(const QString &fileName)
     }
     // A UTF-8 file with a few lines of Windows-1252 is UTF-8: the load report
     // names those lines.
-    return EncodedLines::EncodingFor(*facts) == EncodedLines::Encoding::Western
-               ? QStringLiteral("windows-1252")
-               : QStringLiteral("UTF-8");
+    switch (EncodedLines::EncodingFor(*facts)) {
+    case EncodedLines::Encoding::Western:
+        return QStringLiteral("windows-1252");
+    case EncodedLines::Encoding::Guessed:
+        return TextCodec::CodePageName(facts->Guessed).toLower();
+    default:
+        return QStringLiteral("UTF-8");
+    }
 }
 
 } // namespace
@@ -106,6 +112,7 @@ bool TfmMain::LoadFile(const QString &aFileName)
         LoadReport.push_back(std::move(report));
         return true;
     }
+    report.GuessedCodePage = lines->GuessedCodePage();
     report.WesternLines = lines->WesternLines();
     report.FirstWesternLine = lines->FirstWesternLine();
     // Only the window shows it, and it costs one more pass over the file.
@@ -422,6 +429,10 @@ QStringList TfmMain::LoadReportLines() const
         if (r.Notes.AmountsGuessed > 0)
             lines << FillText(ReportAmountsText, name, r.Notes.AmountsGuessed,
                               r.Notes.FirstAmountGuessedLine);
+        // A guess can be wrong where a mark cannot: the user is told what was
+        // guessed, to check the letters and choose otherwise.
+        if (r.GuessedCodePage != 0)
+            lines << FillText(ReportReadAsText, name, TextCodec::CodePageName(r.GuessedCodePage));
         if (r.WesternLines > 0)
             lines << FillText(ReportWesternText, name, r.WesternLines, r.FirstWesternLine);
         if (!r.ProfileError.isEmpty())

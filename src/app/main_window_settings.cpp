@@ -341,6 +341,7 @@ std::span<const TfmMain::TTextKey> TfmMain::LogicTextKeys()
         {10559, &TfmMain::OutputIsInputText},
         {10604, &TfmMain::ReportPendingText},
         {10605, &TfmMain::ReportNotReadText},
+        {10620, &TfmMain::ReportReadAsText},
     };
     return keys;
 }

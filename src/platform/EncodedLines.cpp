@@ -1,5 +1,6 @@
 #include "platform/EncodedLines.h"
 
+#include "platform/CodePageGuess.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -12,20 +13,37 @@ namespace {
 
 constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 
-// Windows-1252 byte by byte, as the code page converter reads each byte.
-const std::array<char16_t, 256> &WesternTable()
+using ByteTable = std::array<char16_t, 256>;
+
+// A single-byte code page byte by byte, as the code page converter reads each byte.
+ByteTable MakeByteTable(int codePage)
 {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const QString s =
-                TextCodec::DecodeCodePage(QByteArrayView(&byte, 1), TextCodec::kCodePageWestern);
-            t[static_cast<size_t>(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
-        }
-        return t;
-    }();
-    return table;
+    ByteTable t{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const QString s = TextCodec::DecodeCodePage(QByteArrayView(&byte, 1), codePage);
+        t[static_cast<size_t>(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+    }
+    return t;
+}
+
+const ByteTable &TableOf(int codePage)
+{
+    static const ByteTable western = MakeByteTable(TextCodec::kCodePageWestern);
+    if (codePage == TextCodec::kCodePageCentralEuropean) {
+        static const ByteTable central = MakeByteTable(codePage);
+        return central;
+    }
+    if (codePage == TextCodec::kCodePageCyrillic) {
+        static const ByteTable cyrillic = MakeByteTable(codePage);
+        return cyrillic;
+    }
+    return western;
+}
+
+bool IsSingleByte(int codePage)
+{
+    return codePage == TextCodec::kCodePageCentralEuropean || codePage == TextCodec::kCodePageCyrillic;
 }
 
 // ASCII bytes widened into out; false (out then holds the line's length in
@@ -252,15 +270,18 @@ bool IsUtf16(int codePage)
 
 // The facts of a UTF-16 text from its start (body: the bytes after the mark):
 // the whole is decoded at once later.
-void SniffUtf16(QByteArrayView body, EncodedLines::FileFacts &facts)
+void SniffUtf16(QByteArrayView body, int codePage, EncodedLines::FileFacts &facts)
 {
     TextSniff sniff;
-    sniff.TakeUtf16(body, facts.Marked == TextCodec::kCodePageUtf16BE);
+    sniff.TakeUtf16(body, codePage == TextCodec::kCodePageUtf16BE);
     facts.LooksBinary = sniff.LooksBinary();
 }
 
-// The facts of a scanned text after its mark.
-void FinishScan(const ByteScan &scan, EncodedLines::FileFacts &facts)
+// The facts of a scanned text after its mark; sample: its first bytes (up to
+// kSniffLength), from which the code page of a text without a mark that would be
+// read as Windows-1252 is guessed. Only such a text is looked at again: UTF-8 and
+// ASCII are read as they always were.
+void FinishScan(const ByteScan &scan, QByteArrayView sample, EncodedLines::FileFacts &facts)
 {
     scan.Finish(facts);
     // A mark alone decodes to no text at all, so to no line.
@@ -268,6 +289,22 @@ void FinishScan(const ByteScan &scan, EncodedLines::FileFacts &facts)
         facts.Lines = 0;
         facts.NonAsciiLines = 0;
     }
+    if (facts.Marked == 0 && EncodedLines::EncodingFor(facts) == EncodedLines::Encoding::Western) {
+        const int guessed = CodePageGuess::SingleByte(sample);
+        if (IsSingleByte(guessed))
+            facts.Guessed = guessed;
+    }
+}
+
+// A text without a mark that is UTF-16: its facts, from its first bytes.
+bool GuessUtf16(QByteArrayView head, EncodedLines::FileFacts &facts)
+{
+    const int guessed = CodePageGuess::Utf16WithoutMark(head.first(qMin(head.size(), EncodedLines::kSniffLength)));
+    if (guessed == 0)
+        return false;
+    facts.Guessed = guessed;
+    SniffUtf16(head, guessed, facts);
+    return true;
 }
 
 } // namespace
@@ -300,11 +337,16 @@ EncodedLines::EncodedLines(QStringList lines) : FList(std::move(lines)), FIsList
 EncodedLines::EncodedLines(QStringList lines, const FileFacts &facts) : EncodedLines(std::move(lines))
 {
     FLooksBinary = facts.LooksBinary;
+    // Lines come as a list from UTF-16 only: a single-byte code page is read
+    // from the bytes.
+    FGuessed = IsUtf16(facts.Guessed) ? facts.Guessed : 0;
 }
 
 void EncodedLines::TakeFacts(const FileFacts &facts)
 {
     FLooksBinary = facts.LooksBinary;
+    if (FEncoding == Encoding::Guessed)
+        FGuessed = facts.Guessed;
     if (FEncoding == Encoding::Utf8OrWestern) {
         FWesternLines = facts.InvalidUtf8Lines;
         FFirstWesternLine = facts.FirstInvalidUtf8Line;
@@ -320,6 +362,7 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
     FileFacts facts;
     ByteScan scan;
     QByteArray buffer;
+    QByteArray sample;
     bool first = true;
     for (;;) {
         const qsizetype have = buffer.size();
@@ -342,20 +385,36 @@ std::optional<EncodedLines::FileFacts> EncodedLines::ScanFile(const QString &fil
                     const qint64 more = file.read(buffer.data() + before, want - before);
                     buffer.resize(before + qMax(more, qint64(0)));
                 }
-                SniffUtf16(QByteArrayView(buffer).sliced(facts.MarkLength), facts);
+                SniffUtf16(QByteArrayView(buffer).sliced(facts.MarkLength), facts.Marked, facts);
                 facts.Size = file.size();
                 return facts;
+            }
+            if (facts.Marked == 0) {
+                // Enough of the start to tell UTF-16 without a mark.
+                if (!end && buffer.size() < kSniffLength) {
+                    const qsizetype before = buffer.size();
+                    buffer.resize(kSniffLength);
+                    const qint64 more = file.read(buffer.data() + before, kSniffLength - before);
+                    buffer.resize(before + qMax(more, qint64(0)));
+                    facts.Size += qMax(more, qint64(0));
+                }
+                if (GuessUtf16(buffer, facts)) {
+                    facts.Size = file.size();
+                    return facts;
+                }
             }
             buffer.remove(0, facts.MarkLength);
             first = false;
         }
         const qsizetype complete = end ? buffer.size() : buffer.size() - CutUtf8Tail(buffer);
+        if (sample.size() < kSniffLength)
+            sample += QByteArrayView(buffer.constData(), qMin(complete, kSniffLength - sample.size()));
         scan.Feed(QByteArrayView(buffer.constData(), complete));
         buffer.remove(0, complete);
         if (end)
             break;
     }
-    FinishScan(scan, facts);
+    FinishScan(scan, sample, facts);
     return facts;
 }
 
@@ -366,12 +425,14 @@ EncodedLines::FileFacts EncodedLines::ScanBytes(QByteArrayView bytes)
     facts.Marked = TextCodec::DetectByteOrderMark(bytes, &facts.MarkLength);
     const QByteArrayView body = bytes.sliced(facts.MarkLength);
     if (IsUtf16(facts.Marked)) {
-        SniffUtf16(body, facts);
+        SniffUtf16(body, facts.Marked, facts);
         return facts;
     }
+    if (facts.Marked == 0 && GuessUtf16(body, facts))
+        return facts;
     ByteScan scan;
     scan.Feed(body);
-    FinishScan(scan, facts);
+    FinishScan(scan, body.first(qMin(body.size(), kSniffLength)), facts);
     return facts;
 }
 
@@ -395,7 +456,7 @@ EncodedLines::Encoding EncodedLines::EncodingFor(const FileFacts &facts)
     // and stays Windows-1252.
     if (facts.InvalidUtf8Lines * kNonAsciiLinesPerWesternLine <= facts.NonAsciiLines)
         return Encoding::Utf8OrWestern;
-    return Encoding::Western;
+    return IsSingleByte(facts.Guessed) ? Encoding::Guessed : Encoding::Western;
 }
 
 std::optional<EncodedLines> EncodedLines::StreamFile(const QString &fileName, const FileFacts &facts,
@@ -511,9 +572,10 @@ void EncodedLines::Decode(QByteArrayView line, qsizetype index, QString &out) co
 {
     if (WidenAscii(line, out))
         return;
-    if (FEncoding == Encoding::Western ||
+    if (FEncoding == Encoding::Western || FEncoding == Encoding::Guessed ||
         (FEncoding == Encoding::Utf8OrWestern && !TextCodec::IsValidUtf8(line))) {
-        const std::array<char16_t, 256> &table = WesternTable();
+        const ByteTable &table =
+            TableOf(FEncoding == Encoding::Guessed ? FGuessed : TextCodec::kCodePageWestern);
         char16_t *dst = reinterpret_cast<char16_t *>(out.data());
         for (qsizetype k = 0; k < line.size(); ++k)
             dst[k] = table[static_cast<unsigned char>(line[k])];

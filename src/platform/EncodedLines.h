@@ -16,10 +16,10 @@ class QFile;
 // from its file, a copy of its bytes.
 //
 // Lines end at CR LF, LF or CR; a line break at the very end starts no line.
-// The bytes are valid UTF-8, Windows-1252 (a single-byte code page, so decoding
-// line by line gives the same text as decoding the whole), or UTF-8 where a line
-// that is not valid UTF-8 is Windows-1252; any other text comes already split,
-// as a list.
+// The bytes are valid UTF-8, in a single-byte code page (Windows-1252, or the
+// Windows-1250 or 1251 guessed for a text: decoding line by line gives the same
+// text as decoding the whole), or UTF-8 where a line that is not valid UTF-8 is
+// Windows-1252; any other text comes already split, as a list.
 //
 // at(i) returns a view that stays valid until line i + 2 (or any line before
 // i - 1) is asked for: a reader may look one line ahead while it holds the
@@ -35,7 +35,10 @@ public:
         // Each line on its own: UTF-8 when it is valid UTF-8, Windows-1252 when not.
         // For a UTF-8 file into which a program of the Windows-1252 world wrote a
         // few lines (a memo pasted in, two exports joined).
-        Utf8OrWestern
+        Utf8OrWestern,
+        // The single-byte code page other than Windows-1252 that the text's first
+        // bytes show (FileFacts::Guessed).
+        Guessed
     };
 
     // Views last only while the next line is read (see above).
@@ -64,6 +67,12 @@ public:
         // NUL, or more than a tenth of them are control characters other than TAB,
         // LF, FF and CR: an image, archive or spreadsheet picked by mistake.
         bool LooksBinary = false;
+        // A file without a mark: the encoding its first kSniffLength bytes show
+        // when it is not the UTF-8 or Windows-1252 read by default
+        // (CodePageGuess): UTF-16 without a mark (kCodePageUtf16LE, kCodePageUtf16BE;
+        // Lines and the counts of bytes are then unknown, as for marked UTF-16),
+        // or, for a text that is not UTF-8, Windows-1250 or 1251. 0: none.
+        int Guessed = 0;
     };
 
     EncodedLines();
@@ -88,7 +97,8 @@ public:
     // How the lines of a scanned file without a mark or with a UTF-8 mark are
     // decoded: Utf8 when all of it is valid UTF-8; Utf8OrWestern when it has a
     // UTF-8 mark, or when nearly all of its lines with non-ASCII bytes are valid
-    // UTF-8 (see kNonAsciiLinesPerWesternLine); Western otherwise.
+    // UTF-8 (see kNonAsciiLinesPerWesternLine); otherwise Guessed when the facts
+    // name a single-byte code page, Western when not.
     static Encoding EncodingFor(const FileFacts &facts);
     // A file without a mark is read as Utf8OrWestern when it has at least this many
     // lines with non-ASCII bytes for each of them that is not valid UTF-8.
@@ -112,6 +122,9 @@ public:
     // The text does not look like text (FileFacts::LooksBinary); false when its
     // bytes are not known. It is read all the same.
     bool LooksBinary() const { return FLooksBinary; }
+    // The encoding the text was read in when it was guessed (FileFacts::Guessed),
+    // not taken from a mark nor the default UTF-8 or Windows-1252; 0 otherwise.
+    int GuessedCodePage() const { return FGuessed; }
 
     // Every line as a string of its own (the raw view of a file).
     QStringList ToList() const;
@@ -140,6 +153,7 @@ private:
     qsizetype FWesternLines = 0;
     qsizetype FFirstWesternLine = 0;
     bool FLooksBinary = false;
+    int FGuessed = 0;
 
     // The bytes: all of them, or a window of the file from FWindowStart on.
     mutable QByteArray FWindow;

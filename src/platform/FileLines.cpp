@@ -62,7 +62,13 @@ std::optional<EncodedLines> ReadFileLines(const QString &fileName)
     EncodedLines lines;
     if (const std::optional<EncodedLines::FileFacts> facts = EncodedLines::ScanFile(fileName)) {
         const int marked = facts->Marked;
-        if (marked == 0 || marked == TextCodec::kCodePageUtf8) {
+        const int guessed = facts->Guessed;
+        if (marked == 0 && (guessed == TextCodec::kCodePageUtf16LE || guessed == TextCodec::kCodePageUtf16BE)) {
+            // UTF-16 without a mark: as with one, the whole at once. A last odd
+            // byte is a character cut short, not a reason to read it otherwise.
+            if (std::optional<QByteArray> bytes = ReadBytes(fileName))
+                lines = EncodedLines(TextCodec::SplitLines(TextCodec::DecodeCodePage(*bytes, guessed)), *facts);
+        } else if (marked == 0 || marked == TextCodec::kCodePageUtf8) {
             // (a), and (b) for a UTF-8 mark over bytes that are not all UTF-8: read
             // line by line straight from the file.
             if (facts->Lines > 0) {

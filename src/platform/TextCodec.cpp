@@ -26,6 +26,10 @@ const char *IcuNameOf(int codePage)
         return "windows-1255";
     case kCodePageJapanese:
         return "windows-932";
+    case kCodePageCentralEuropean:
+        return "windows-1250";
+    case kCodePageCyrillic:
+        return "windows-1251";
     default:
         return nullptr;
     }
@@ -36,7 +40,7 @@ const char *IcuNameOf(int codePage)
 // page and resets it before use.
 UConverter *ConverterFor(int codePage)
 {
-    thread_local ConverterPtr western, hebrew, japanese;
+    thread_local ConverterPtr western, hebrew, japanese, central, cyrillic;
     ConverterPtr *slot = nullptr;
     switch (codePage) {
     case kCodePageWestern:
@@ -47,6 +51,12 @@ UConverter *ConverterFor(int codePage)
         break;
     case kCodePageJapanese:
         slot = &japanese;
+        break;
+    case kCodePageCentralEuropean:
+        slot = &central;
+        break;
+    case kCodePageCyrillic:
+        slot = &cyrillic;
         break;
     default:
         return nullptr;
@@ -280,6 +290,22 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage)
         return *DecodeUtf16(bytes, true, false);
     default:
         return DecodeWithIcu(bytes, codePage);
+    }
+}
+
+QString CodePageName(int codePage)
+{
+    switch (codePage) {
+    case kCodePageUtf8:
+        return QStringLiteral("UTF-8");
+    case kCodePageUtf16LE:
+        return QStringLiteral("UTF-16LE");
+    case kCodePageUtf16BE:
+        return QStringLiteral("UTF-16BE");
+    case kCodePageJapanese:
+        return QStringLiteral("Shift-JIS");
+    default:
+        return QStringLiteral("Windows-%1").arg(codePage);
     }
 }
 

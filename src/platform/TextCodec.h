@@ -25,6 +25,9 @@ namespace TextCodec {
 inline constexpr int kCodePageWestern = 1252; // Windows-1252, the ANSI code page
 inline constexpr int kCodePageHebrew = 1255;  // Windows-1255
 inline constexpr int kCodePageJapanese = 932; // Shift-JIS as Windows has it
+// Read only: the code pages that text without a mark may be guessed to be in.
+inline constexpr int kCodePageCentralEuropean = 1250; // Windows-1250
+inline constexpr int kCodePageCyrillic = 1251;        // Windows-1251
 inline constexpr int kCodePageUtf8 = 65001;
 inline constexpr int kCodePageUtf16LE = 1200;
 inline constexpr int kCodePageUtf16BE = 1201;
@@ -53,6 +56,9 @@ QString Decode(QByteArrayView bytes);
 // Bytes in a known code page (one of the kCodePage values); malformed input becomes U+FFFD
 // (or the code page's own replacement), never an error.
 QString DecodeCodePage(QByteArrayView bytes, int codePage);
+
+// The name a user knows a code page by ("Windows-1250", "UTF-16LE").
+QString CodePageName(int codePage);
 
 // Text split into lines at CR LF, LF and CR. A line break at the very end does not
 // start another line, so "a\r\n" is one line and "" is none; "a\n\rb" is three.

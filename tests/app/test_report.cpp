@@ -3,6 +3,8 @@
 
 #include "WorkbenchFixture.h"
 
+#include "platform/TextCodec.h"
+
 namespace {
 
 class ReportTest : public WorkbenchTest
@@ -190,3 +192,46 @@ TEST_F(ReportTest, ZeroIsAGuessOnlyWhenTheTextHoldsNoZeroAmount)
 }
 
 } // namespace
+
+// A file without a byte-order mark whose encoding had to be guessed says what it
+// was read as, in every input format; a file in UTF-8, ASCII or the Windows-1252
+// read by default says nothing about it.
+TEST_F(ReportTest, FilesWithoutAMarkNameTheEncodingGuessed)
+{
+    const QString qif = QStringLiteral("!Type:Bank\r\nD01/05/2024\r\nT-1.00\r\nP%1\r\n^\r\n");
+    const QString ofx = QString::fromLatin1(kOfxHead + kOfxTransaction + kOfxTail)
+                            .replace(QStringLiteral("<NAME>SHOP"), QStringLiteral("<NAME>%1"));
+    const QString csv = QStringLiteral("Date;Payee;Amount\r\n01.05.2024;%1;-4,50\r\n02.05.2024;Shop;-1,00\r\n");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString payee;
+        int writtenIn;
+        const char *reportLine; // nullptr: the encoding goes unnamed
+    } cases[] = {
+        {"lodz.qif", qif, u"Zakupy Łódź"_qs, TextCodec::kCodePageCentralEuropean, "lodz.qif: read as Windows-1250"},
+        {"moskva.ofx", ofx, u"Оплата Москва"_qs, TextCodec::kCodePageCyrillic, "moskva.ofx: read as Windows-1251"},
+        {"lodz.csv", csv, u"Łódź ul. Piotrkowska"_qs, TextCodec::kCodePageCentralEuropean,
+         "lodz.csv: read as Windows-1250"},
+        {"wide.csv", csv, u"Café Crème"_qs, TextCodec::kCodePageUtf16LE, "wide.csv: read as UTF-16LE"},
+        {"wide.qif", qif, u"Привет Москва"_qs, TextCodec::kCodePageUtf16BE, "wide.qif: read as UTF-16BE"},
+        {"cafe.qif", qif, u"Café Crème"_qs, TextCodec::kCodePageWestern, nullptr},
+        {"koeln.csv", csv, u"Müller Bäckerei Köln"_qs, TextCodec::kCodePageWestern, nullptr},
+        {"utf8.ofx", ofx, u"Kraków ul. Świętokrzyska"_qs, TextCodec::kCodePageUtf8, nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString file =
+            WriteScratch(QString::fromLatin1(c.name), TextCodec::Encode(c.text.arg(c.payee), c.writtenIn));
+        TfmMain &fm = Load({file});
+        ASSERT_EQ(fm.LoadReport.size(), 1u) << c.name;
+        EXPECT_FALSE(fm.LoadReport[0].LooksBinary) << c.name;
+        ASSERT_FALSE(fm.transactions.isEmpty()) << c.name;
+        EXPECT_EQ(fm.transactions.first()->Payee(), c.payee) << c.name;
+        const QStringList lines = fm.LoadReportLines();
+        if (c.reportLine)
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(c.reportLine))) << c.name << ": " << lines.join(u'|').toStdString();
+        else
+            EXPECT_TRUE(lines.filter(QStringLiteral(": read as ")).isEmpty()) << c.name;
+    }
+}

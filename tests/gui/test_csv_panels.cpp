@@ -523,8 +523,6 @@ TEST_F(CsvPanelsTest, EncodingChosenReadsTheLettersRightAndTheProfileSavedKeepsI
     const QStringList payees{QStringLiteral(u"Zażółć gęślą jaźń"), QStringLiteral(u"Příliš žluťoučký kůň")};
     const QString central =
         QStringLiteral("Windows-1250 (%1)").arg(Role(WindowText::EncodingCentralEuropean));
-    // How Windows-1252 shows the Polish letters.
-    const QString western = QStringLiteral(u"Za¿ó³æ");
     QString folder;
     {
         TMainWindow &w = Window();
@@ -533,8 +531,9 @@ TEST_F(CsvPanelsTest, EncodingChosenReadsTheLettersRightAndTheProfileSavedKeepsI
         ASSERT_EQ(Grid()->rowCount(), 2);
         auto *encoding = Find<QComboBox>(QStringLiteral("cbCsvEncoding"));
         EXPECT_EQ(encoding->currentIndex(), 0);
-        EXPECT_EQ(encoding->currentText(), Role(WindowText::SeparatorAuto).arg("Windows-1252"));
-        EXPECT_TRUE(Column(vcName).value(0).startsWith(western)) << Column(vcName).join(u'|').toStdString();
+        // The letters show the code page: "auto" reads them right and names it.
+        EXPECT_EQ(encoding->currentText(), Role(WindowText::SeparatorAuto).arg("Windows-1250"));
+        EXPECT_EQ(Column(vcName), payees);
 
         Pick(encoding, central);
         EXPECT_EQ(Column(vcName), payees);
@@ -578,8 +577,8 @@ TEST_F(CsvPanelsTest, EncodingChosenReadsTheLettersRightAndTheProfileSavedKeepsI
 
     // "auto" over the profile reads the file as detected again.
     Pick(encoding, encoding->itemText(0));
-    EXPECT_TRUE(Column(vcName).value(0).startsWith(western)) << Column(vcName).join(u'|').toStdString();
-    EXPECT_EQ(encoding->currentText(), Role(WindowText::SeparatorAuto).arg("Windows-1252"));
+    EXPECT_EQ(Column(vcName), payees);
+    EXPECT_EQ(encoding->currentText(), Role(WindowText::SeparatorAuto).arg("Windows-1250"));
     EXPECT_EQ(Find<QComboBox>(QStringLiteral("cbProfiles"))->currentText(), QStringLiteral("Bank"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }

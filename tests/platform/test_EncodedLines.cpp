@@ -236,6 +236,11 @@ TEST(EncodedLinesTest, BinaryLookingFilesAreToldFromText)
         {"utf-16 be", Raw("\xFE\xFF\0P\0\t\0x"), false},
         {"utf-16 with a nul character", Raw("\xFF\xFEP\0\0\0x\0"), true},
         {"utf-8 mark then nul", Raw("\xEF\xBB\xBFP\0"), true},
+        // Without a mark, UTF-16 is told by where its zero bytes are; it must
+        // still look like text once read as UTF-16.
+        {"utf-16 without a mark", Raw("D\0" "0\0" "1\0" "/\0" "0\0" "2\0" "\r\0" "\n\0"), false},
+        {"utf-16 be without a mark", Raw("\0P\0C\0a\0f\0\xE9\0\r\0\n"), false},
+        {"16-bit numbers", Raw("\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0"), true},
         // Only the start is looked at: a text that a failed copy padded with NULs
         // is text.
         {"nul past the start", QByteArray(EncodedLines::kSniffLength, 'a') + QByteArray(16, '\0'), false},
@@ -331,3 +336,49 @@ TEST(EncodedLinesTest, AFileThatShrankReadsAsFarAsItGoesAndSaysSo)
 }
 
 } // namespace
+
+// The code page a text without a mark is guessed to be in is the same however
+// the file is read in pieces, and a single-byte one is decoded line by line.
+TEST(EncodedLinesTest, GuessedCodePageDoesNotDependOnThePieces)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int guessed;
+        EncodedLines::Encoding encoding;
+    } cases[] = {
+        // "Zakupy Łódź" / "Płatność kartą" in Windows-1250.
+        {"windows-1250", "Zakupy \xA3\xF3" "d\x9F\r\nP\xB3" "atno\x9C\xE6 kart\xB9\r\n", TextCodec::kCodePageCentralEuropean,
+         EncodedLines::Encoding::Guessed},
+        // "Оплата магазин" in Windows-1251.
+        {"windows-1251", "\xCE\xEF\xEB\xE0\xF2\xE0 \xEC\xE0\xE3\xE0\xE7\xE8\xED\n", TextCodec::kCodePageCyrillic,
+         EncodedLines::Encoding::Guessed},
+        // "Café Crème" in Windows-1252.
+        {"windows-1252", "Caf\xE9 Cr\xE8me\n", 0, EncodedLines::Encoding::Western},
+        {"utf-8", "Caf\xC3\xA9\n", 0, EncodedLines::Encoding::Utf8},
+        {"utf-16 le", Raw("C\0a\0f\0\xE9\0\n\0"), TextCodec::kCodePageUtf16LE, EncodedLines::Encoding::Western},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        EXPECT_EQ(EncodedLines::ScanBytes(c.bytes).Guessed, c.guessed) << c.name;
+        const QString path = WriteFile(dir, c.bytes);
+        for (const qsizetype chunk : {qsizetype(4), qsizetype(7), EncodedLines::kChunk}) {
+            const std::optional<EncodedLines::FileFacts> facts = EncodedLines::ScanFile(path, chunk);
+            ASSERT_TRUE(facts.has_value());
+            EXPECT_EQ(facts->Guessed, c.guessed) << c.name << " chunk " << chunk;
+            EXPECT_EQ(facts->Size, c.bytes.size()) << c.name << " chunk " << chunk;
+            // UTF-16 is read as a whole, not by EncodingFor.
+            if (c.guessed != TextCodec::kCodePageUtf16LE) {
+                EXPECT_EQ(EncodedLines::EncodingFor(*facts), c.encoding) << c.name;
+            }
+            if (c.encoding != EncodedLines::Encoding::Guessed)
+                continue;
+            const std::optional<EncodedLines> lines = EncodedLines::StreamFile(path, *facts, c.encoding, chunk);
+            ASSERT_TRUE(lines.has_value());
+            EXPECT_EQ(lines->ToList(), TextCodec::SplitLines(TextCodec::DecodeCodePage(c.bytes, c.guessed)))
+                << c.name << " chunk " << chunk;
+            EXPECT_EQ(lines->GuessedCodePage(), c.guessed) << c.name;
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/FileLines.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,3 +137,60 @@ TEST(FileLinesTest, MissingFileGivesNothing)
 }
 
 } // namespace
+
+// Text without a mark in another code page than UTF-8 or Windows-1252: the code
+// page is guessed from the text's letters, and only when they make it clear; a
+// Western text stays Windows-1252 and UTF-8 stays UTF-8, whatever its script.
+// UTF-16 without a mark is told by its zero bytes, in either byte order.
+TEST(FileLinesTest, CodePagesWithoutAMarkAreGuessed)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int writtenIn;
+        int guessed; // what the lines tell: 0 for UTF-8 and Windows-1252
+    } cases[] = {
+        {"polish city", u"PŁódź"_qs, TextCodec::kCodePageCentralEuropean, TextCodec::kCodePageCentralEuropean},
+        {"polish street", u"Kraków ul. Świętokrzyska"_qs, TextCodec::kCodePageCentralEuropean,
+         TextCodec::kCodePageCentralEuropean},
+        {"polish csv",
+         u"01.03.2024;Przelew;Kraków ul. Świętokrzyska 12;-45,00\r\n02.03.2024;Zakupy Łódź;-12,50"_qs,
+         TextCodec::kCodePageCentralEuropean, TextCodec::kCodePageCentralEuropean},
+        {"russian", u"Привет Москва"_qs, TextCodec::kCodePageCyrillic, TextCodec::kCodePageCyrillic},
+        {"russian csv", u"01.03.2024;Оплата Москва магазин;-100,00"_qs, TextCodec::kCodePageCyrillic,
+         TextCodec::kCodePageCyrillic},
+        {"french", u"Café Crème"_qs, TextCodec::kCodePageWestern, 0},
+        {"german", u"Müller Bäckerei Straße Köln"_qs, TextCodec::kCodePageWestern, 0},
+        {"german csv", u"01.03.2024;Überweisung Müller GmbH Düsseldorf;-12,00"_qs, TextCodec::kCodePageWestern,
+         0},
+        // Each byte of these is a letter in Windows-1251 or 1250 (Ђ, ł, ż).
+        {"euro amounts", u"12,00 €\r\n7,50 €\r\n1,00 €\r\n3,20 €\r\n9,99 €"_qs, TextCodec::kCodePageWestern, 0},
+        {"cubic metres", u"Wasser 12 m³"_qs, TextCodec::kCodePageWestern, 0},
+        {"spanish question", u"¿Qué tal?"_qs, TextCodec::kCodePageWestern, 0},
+        {"polish in utf-8", u"Kraków ul. Świętokrzyska"_qs, TextCodec::kCodePageUtf8, 0},
+        {"russian in utf-8", u"Привет Москва"_qs, TextCodec::kCodePageUtf8, 0},
+        {"ascii", u"!Type:Bank\r\nPShop"_qs, TextCodec::kCodePageWestern, 0},
+        {"utf-16 le csv", u"Date;Payee;Amount\r\n01.03.2024;Café Crème;-4,50"_qs, TextCodec::kCodePageUtf16LE,
+         TextCodec::kCodePageUtf16LE},
+        {"utf-16 be qif", u"!Type:Bank\r\nD01/03/2024\r\nPŁódź\r\nT-1.00\r\n^"_qs, TextCodec::kCodePageUtf16BE,
+         TextCodec::kCodePageUtf16BE},
+        {"utf-16 le cyrillic csv", u"01.03.2024;Оплата;-100,00\r\n02.03.2024;Москва;-5,00"_qs,
+         TextCodec::kCodePageUtf16LE, TextCodec::kCodePageUtf16LE},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::number(n++));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(TextCodec::Encode(c.text, c.writtenIn));
+        file.close();
+        const std::optional<EncodedLines> lines = ReadFileLines(path);
+        ASSERT_TRUE(lines.has_value()) << c.name;
+        EXPECT_EQ(lines->ToList(), TextCodec::SplitLines(c.text)) << c.name;
+        EXPECT_EQ(lines->GuessedCodePage(), c.guessed) << c.name;
+        EXPECT_FALSE(lines->LooksBinary()) << c.name;
+        EXPECT_EQ(lines->WesternLines(), 0) << c.name;
+    }
+}
