@@ -3,6 +3,7 @@
 #include "app/gui/MainWindow.h"
 
 #include "app/gui/CurrencyBox.h"
+#include "app/gui/FileDialogs.h"
 #include "app/gui/FirstNotice.h"
 #include "app/gui/TransactionModel.h"
 #include "app/settings/settings_helper.h"
@@ -1161,13 +1162,11 @@ QStringList TMainWindow::ExecuteOpenDialog(const TFileDialogState &dialog)
 {
     if (OpenDialogAnswer)
         return OpenDialogAnswer(dialog);
-    QFileDialog box(this, dialog.Title, dialog.InitialDir);
+    QFileDialog box(this);
     box.setObjectName(QStringLiteral("OpenDialog1"));
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    box.setNameFilters(QtFilters(dialog.Filter));
-    if (!dialog.FileName.isEmpty())
-        box.selectFile(dialog.FileName);
+    PrepareFileDialog(box, dialog, QtFilters(dialog.Filter));
     if (box.exec() != QDialog::Accepted)
         return QStringList();
     return box.selectedFiles();
@@ -1179,15 +1178,13 @@ QString TMainWindow::ExecuteSaveDialog(const TFileDialogState &dialog)
     if (SaveDialogAnswer) {
         chosen = SaveDialogAnswer(dialog);
     } else {
-        QFileDialog box(this, dialog.Title, dialog.InitialDir);
+        QFileDialog box(this);
         box.setObjectName(QStringLiteral("SaveDialog1"));
         box.setAcceptMode(QFileDialog::AcceptSave);
         box.setFileMode(QFileDialog::AnyFile);
-        box.setNameFilters(QtFilters(dialog.Filter));
         // The dialog asks before replacing the file that will really be written.
         box.setDefaultSuffix(QStringLiteral("ofx"));
-        if (!dialog.FileName.isEmpty())
-            box.selectFile(dialog.FileName);
+        PrepareFileDialog(box, dialog, QtFilters(dialog.Filter));
         if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
             return QString();
         chosen = box.selectedFiles().constFirst();
