@@ -5,6 +5,7 @@
 #include "app/gui/CurrencyBox.h"
 #include "app/gui/FileDialogs.h"
 #include "app/gui/FirstNotice.h"
+#include "app/gui/Keyboard.h"
 #include "app/gui/TransactionModel.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
@@ -321,6 +322,7 @@ TMainWindow::TMainWindow(QWidget *parent) : QMainWindow(parent), FForm(*this)
     BuildMenus();
     ApplyTexts();
     ConnectControls();
+    LetTabLeaveViews(this);
     // The help pane follows the mouse also while another window has the focus
     // (a file manager the user drags from, a dialog of another program).
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -705,7 +707,7 @@ QWidget *TMainWindow::BuildOutputPanel()
     laHelpHint->setWordWrap(true);
     laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     laHelpHint->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5);
-    btHint = Named(new QPushButton(Text(WindowText::HelpMenu)), "btHint");
+    btHint = Named(new QPushButton(WithoutMnemonic(Text(WindowText::HelpMenu))), "btHint");
     btHint->hide();
     auto *hintLayout = new QVBoxLayout(hint);
     hintLayout->addWidget(laHelpHint, 1);
@@ -1086,7 +1088,7 @@ void TMainWindow::ApplyTexts()
     CaptionOf(ckPayeeMemoDuplicate)->setText(Text(PayeeMemoDuplicate));
     CaptionOf(ckDeterministicReference)->setText(Text(DeterministicReference));
     ckOpenAfterSave->setText(Text(OpenAfterSave));
-    btHint->setText(Text(HelpMenu));
+    btHint->setText(WithoutMnemonic(Text(HelpMenu)));
     FReportButton->setText(Text(ReportButton));
     FOpenFolderButton->setText(Text(OpenFolder));
     menu("miFile", FileMenu);
