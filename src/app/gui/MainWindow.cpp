@@ -7,6 +7,7 @@
 #include "app/gui/FirstNotice.h"
 #include "app/gui/Keyboard.h"
 #include "app/gui/TransactionModel.h"
+#include "app/gui/WindowPlacement.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
 #include "formats/csv/CsvProfile.h"
@@ -360,7 +361,14 @@ void TMainWindow::BuildWidgets()
     body->addWidget(BuildPages(), 1);
     body->addWidget(BuildOutputPanel());
     layout->addLayout(body, 1);
-    setCentralWidget(central);
+    // The panels need their width to show every text; on a screen narrower
+    // than that (a large scale factor) the window scrolls them instead of
+    // growing past the screen.
+    auto *client = Named(new QScrollArea, "sbClient");
+    client->setWidget(central);
+    client->setWidgetResizable(true);
+    client->setFrameShape(QFrame::NoFrame);
+    setCentralWidget(client);
 
     FStatusText = Named(new QLabel, "laStatus");
     FStatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -992,11 +1000,18 @@ void TMainWindow::RestoreGeometry()
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         // The classic size, unless the panels need more to show every text or
         // the screen has room for a grid that shows more than a few columns.
+        // The scrolling client hints at less than its panels need: ask them.
+        const QWidget *client = findChild<QWidget *>(QStringLiteral("paClient"));
+        const QSize panels = client ? client->sizeHint() + QSize(0, menuBar()->sizeHint().height() +
+                                                                      statusBar()->sizeHint().height())
+                                    : sizeHint();
         const QSize size =
-            stored ? wanted.size() : QSize(756, 475).expandedTo(sizeHint()).expandedTo(area.size() * 2 / 3);
+            stored ? wanted.size() : QSize(756, 475).expandedTo(panels).expandedTo(area.size() * 2 / 3);
         FFirstPlacement = !stored;
         wanted = QRect(QPoint(0, 0), size.boundedTo(area.size()));
         wanted.moveCenter(area.center());
+    } else {
+        wanted = FitIntoArea(wanted, screen->availableGeometry());
     }
     resize(wanted.size());
     move(wanted.topLeft());
