@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6svg6 qt6-translations-l10n libicu-dev zlib1g-dev libsodium-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ofx python3-ofxparse
-  desktop-file-utils shared-mime-info libglib2.0-bin
+  desktop-file-utils shared-mime-info libglib2.0-bin appstream groff-base
   locales
 )
 

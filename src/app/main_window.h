@@ -365,6 +365,7 @@ public:
     QString ReadFailedText =
         QStringLiteral("%1 changed or could not be read to its end while loading; nothing of it was loaded.");
     QString AllFilesText = QStringLiteral("All Files");
+    QString AllSupportedText = QStringLiteral("All supported files");
     QString OpenDialogTitle = QStringLiteral("Open");
     QString SaveDialogTitle = QStringLiteral("Save As");
     QString AutoProfileText = QStringLiteral("auto");

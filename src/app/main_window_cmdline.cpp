@@ -284,8 +284,8 @@ void TfmMain::WriteListing(QTextStream &out) const
     const qsizetype columns = static_cast<qsizetype>(lvImport.Columns.size());
     std::vector<qsizetype> width(static_cast<std::size_t>(columns), 0);
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
-    // The split columns show 0.00 for parts that do not exist; only as many as
-    // the most parts of a transaction are worth a column.
+    // A split row shows 0.00 for its parts that do not exist; only as many split
+    // columns as the most parts of a transaction are worth a column.
     qsizetype parts = 0;
     for (const TListRow &row : lvImport.Items) {
         if (row.Data)

@@ -473,9 +473,27 @@ bool TfmMain::FileNameShowsPlaceholder() const
 
 void TfmMain::BuildOpenDialogFilter()
 {
-    OpenDialog1.Filter =
-        QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(OFX, QFX, QBO)|*.OFX;*.QFX;*.QBO|(CSV)|*.CSV;*.TSV;*.TXT|%1 (*.*)|*.*")
-            .arg(AllFilesText);
+    struct TFamily
+    {
+        const char *Label;
+        const char *Patterns;
+    };
+    static const TFamily families[] = {
+        {"(Quicken, MSMoney QIF)", "*.QIF;*.QMTF"},
+        {"(OFX, QFX, QBO, OFC, ASO)", "*.OFX;*.QFX;*.QBO;*.OFC;*.ASO"},
+        {"(CSV)", "*.CSV;*.TSV;*.TXT"},
+    };
+    // Banks also name OFX files ".xml" or ".sgml"; IsSupportedInput reads them
+    // when their content is one of the formats, so the first entry offers them.
+    QStringList supported;
+    QString entries;
+    for (const TFamily &f : families) {
+        supported << QLatin1String(f.Patterns);
+        entries += u'|' + QLatin1String(f.Label) + u'|' + QLatin1String(f.Patterns);
+    }
+    supported << QStringLiteral("*.XML;*.SGML");
+    OpenDialog1.Filter = AllSupportedText + u'|' + supported.join(u';') + entries +
+                         QStringLiteral("|%1 (*.*)|*.*").arg(AllFilesText);
     OpenDialog1.Title = OpenDialogTitle;
     OpenDialog1.MultiSelect = true;
 }
@@ -493,6 +511,8 @@ void TfmMain::btReadFileClick()
     } else if (OpenDialog1.InitialDir.isEmpty()) {
         OpenDialog1.InitialDir = Folders::Downloads();
     }
+    // Neither a download nor a documents folder may exist yet at the first Open.
+    OpenDialog1.InitialDir = Folders::NearestExisting(OpenDialog1.InitialDir);
 
     const QStringList files = FUI.ExecuteOpenDialog(OpenDialog1);
     if (files.isEmpty())

@@ -371,6 +371,10 @@ void TfmMain::Translate(int iKey, const QString &value)
         AllFilesText = value;
         BuildOpenDialogFilter();
         break;
+    case 10630:
+        AllSupportedText = value;
+        BuildOpenDialogFilter();
+        break;
     case 10043:
         OpenDialogTitle = value;
         OpenDialog1.Title = value;

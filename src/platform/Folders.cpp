@@ -88,6 +88,20 @@ QString Folders::Program()
     return Get(Kind::Program);
 }
 
+QString Folders::NearestExisting(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QString();
+        folder = parent;
+    }
+    return folder;
+}
+
 QString Folders::WithTrailingSeparator(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))

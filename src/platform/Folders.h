@@ -29,6 +29,11 @@ public:
 
     static QString Get(Kind kind);
 
+    // The folder itself when it exists, else its closest ancestor that does;
+    // empty for an empty path or when no part of it exists. A file dialog
+    // given a missing folder would offer the folder's name as the file name.
+    static QString NearestExisting(const QString &path);
+
     // path with one trailing "/"; an empty path stays empty.
     static QString WithTrailingSeparator(const QString &path);
 

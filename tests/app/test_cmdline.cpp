@@ -243,6 +243,40 @@ TEST_F(CommandLineTest, ListingShowsTheGridsNonEmptyColumns)
     EXPECT_TRUE(lines[2].contains(QStringLiteral("-12.00")));
 }
 
+// A plain transaction beside a split one leaves the split columns blank: the
+// listing holds them for the split row only.
+TEST_F(CommandLineTest, ListingLeavesSplitColumnsBlankOnPlainRows)
+{
+    const QString file = WriteScratch(QStringLiteral("mixed.qif"), "!Type:Bank\n"
+                                                                     "D02/01/2021\nT-100.00\nPMarket\n"
+                                                                     "SFood\n$-60.00\nSHousehold\n$-40.00\n^\n"
+                                                                     "D02/02/2021\nT-12.34\nPBakery\n^\n");
+    TfmMain &fm = Form({file}, true);
+    ASSERT_EQ(fm.CommandLineResult().InputsRead, 1);
+    QString text;
+    QTextStream out(&text);
+    fm.WriteListing(out);
+    out.flush();
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << text.toStdString();
+    const QString &split = lines[1].contains(QStringLiteral("Market")) ? lines[1] : lines[2];
+    const QString &plain = lines[1].contains(QStringLiteral("Market")) ? lines[2] : lines[1];
+    ASSERT_TRUE(plain.contains(QStringLiteral("Bakery"))) << text.toStdString();
+    struct Column
+    {
+        const char *title;
+        const char *splitText;
+    };
+    for (const Column &c : {Column{"Split 1", "-60.00"}, Column{"Split 2", "-40.00"}}) {
+        const qsizetype at = lines[0].indexOf(QLatin1String(c.title));
+        ASSERT_GE(at, 0) << c.title;
+        // Amount columns are right-aligned to the width of their title here.
+        const qsizetype width = QLatin1String(c.title).size();
+        EXPECT_EQ(split.mid(at, width).trimmed(), QLatin1String(c.splitText)) << c.title;
+        EXPECT_EQ(plain.mid(at, width).trimmed(), QString()) << c.title << "\n" << text.toStdString();
+    }
+}
+
 class SelfUpdaterTest : public WorkbenchTest
 {
 protected:

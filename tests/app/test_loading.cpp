@@ -80,8 +80,10 @@ TEST_F(LoadingTest, BrowseLoadsEveryChosenFileInOrderAndSkipsOthers)
 
     ASSERT_EQ(UI.OpenShown.size(), 1u);
     EXPECT_TRUE(UI.OpenShown[0].MultiSelect);
-    // The box showed the placeholder: the dialog opens in the download folder.
-    EXPECT_EQ(UI.OpenShown[0].InitialDir, Folders::Downloads());
+    // The box showed the placeholder: the dialog opens in the download folder,
+    // or the nearest folder that exists (the scratch folder holds no "downloads").
+    EXPECT_EQ(UI.OpenShown[0].InitialDir, QFileInfo(Scratch(QStringLiteral("downloads"))).path());
+    EXPECT_EQ(UI.OpenShown[0].FileName, QString());
 
     EXPECT_EQ(fm.edFileName, Data("app_bank.ofx"));
     EXPECT_EQ(fm.OpenDialog1.InitialDir, QFileInfo(Data("app_bank.ofx")).path());
@@ -95,6 +97,78 @@ TEST_F(LoadingTest, BrowseLoadsEveryChosenFileInOrderAndSkipsOthers)
     // The raw view shows the last file loaded, line by line.
     ASSERT_FALSE(fm.meFileSource.isEmpty());
     EXPECT_TRUE(fm.meFileSource.first().startsWith(u"OFXHEADER"));
+}
+
+// The first Open proposes no file name and starts in a folder that exists:
+// a missing one would put its own name into the dialog's file-name box.
+TEST_F(LoadingTest, TheFirstOpenStartsInAnExistingFolderWithAnEmptyName)
+{
+    const QString downloads = Scratch(QStringLiteral("downloads"));
+    const struct
+    {
+        const char *name;
+        bool downloadsExist;
+        QString expected;
+    } cases[] = {
+        {"no download folder", false, QFileInfo(downloads).path()},
+        {"download folder", true, downloads},
+    };
+    for (const auto &c : cases) {
+        if (c.downloadsExist) {
+            ASSERT_TRUE(QDir().mkpath(downloads));
+        }
+        TfmMain &fm = Form();
+        ASSERT_TRUE(fm.FileNameShowsPlaceholder()) << c.name;
+        UI.OpenShown.clear();
+        fm.btReadFileClick();
+        ASSERT_EQ(UI.OpenShown.size(), 1u) << c.name;
+        EXPECT_EQ(UI.OpenShown[0].InitialDir, c.expected) << c.name;
+        EXPECT_EQ(UI.OpenShown[0].FileName, QString()) << c.name;
+    }
+}
+
+// The first entry of the Open dialog holds every name the window reads, each
+// also in the entry of its family; the OFX entry holds the whole family.
+TEST_F(LoadingTest, TheOpenDialogOffersAllSupportedFilesFirst)
+{
+    TfmMain &fm = Form();
+    const QStringList parts = fm.OpenDialog1.Filter.split(u'|');
+    ASSERT_EQ(parts.size(), 10) << fm.OpenDialog1.Filter.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("All supported files"));
+    EXPECT_EQ(parts[8], QStringLiteral("All Files (*.*)"));
+    EXPECT_EQ(parts[9], QStringLiteral("*.*"));
+    const QStringList all = parts[1].split(u';');
+    auto family = [&](const char *label) {
+        for (qsizetype i = 2; i + 1 < parts.size(); i += 2) {
+            if (parts[i].startsWith(u'(' + QLatin1String(label)))
+                return parts[i + 1].split(u';');
+        }
+        return QStringList();
+    };
+    const struct
+    {
+        const char *extension;
+        const char *family; // nullptr: read by what the file holds, no family entry
+    } cases[] = {
+        {"QIF", "Quicken"}, {"QMTF", "Quicken"}, {"OFX", "OFX"}, {"QFX", "OFX"},  {"QBO", "OFX"},  {"OFC", "OFX"},
+        {"ASO", "OFX"},     {"CSV", "CSV"},      {"TSV", "CSV"}, {"TXT", "CSV"},  {"XML", nullptr}, {"SGML", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(c.extension);
+        EXPECT_TRUE(all.contains(pattern)) << c.extension;
+        if (c.family) {
+            EXPECT_TRUE(family(c.family).contains(pattern)) << c.extension;
+        }
+    }
+    EXPECT_EQ(all.size(), std::size(cases));
+    // Banks name OFX files ".xml" and ".sgml" too: the window reads them.
+    for (const char *name : {"bank.xml", "bank.sgml", "bank.txt"}) {
+        const QString file = WriteScratch(QLatin1String(name), ReadAll(Data("app_bank.ofx")));
+        EXPECT_TRUE(TfmMain::IsSupportedInput(file)) << name;
+    }
+
+    fm.Translate(10630, QStringLiteral("Alle unterst\u00fctzten Dateien"));
+    EXPECT_TRUE(fm.OpenDialog1.Filter.startsWith(QStringLiteral("Alle unterst\u00fctzten Dateien|*.QIF;")));
 }
 
 TEST_F(LoadingTest, CancelledBrowseKeepsTheWorkbench)

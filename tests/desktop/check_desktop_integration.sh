@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The files that tie the program into a Linux desktop: the launcher must be valid, and a file
-# manager must see the files the readers accept as types the launcher offers to open.
+# manager must see the files the readers accept as types the launcher offers to open. The
+# AppStream metadata must be valid and offer the launcher's types, the manual page must format
+# without a warning and name every option of --help, and (given a build folder) the install
+# step must put each file where the desktop looks for it.
 # The MIME package is merged with the system's database in a private folder, as
 # update-mime-database does after an install, and files are typed there the way GLib's file
 # managers type them (by name, else by content).
 set -euo pipefail
 
-root=${1:?usage: check_desktop_integration.sh <source folder>}
+root=${1:?usage: check_desktop_integration.sh <source folder> [build folder]}
+build=${2:-}
 data=$root/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -66,6 +70,8 @@ examples/brokerage.qfx                  | brokerage.qfx | application/vnd.intu.q
 examples/creditcard.ofx                 | bank.qbo      | application/vnd.intu.qbo | yes
 tests/data/ofx_old_form.ofc             | old.ofc       | application/x-ofc        | yes
 tests/data/ofx_old_form.ofc             | ofc-download  | application/x-ofc        | yes
+examples/giro-export.csv                | giro.csv      | text/csv                 | yes
+examples/giro-export.csv                | giro.tsv      | text/tab-separated-values| yes
 -                                       | picture.qif   | image/x-quicktime        | no
 "
 while IFS='|' read -r source name expected reads; do
@@ -82,8 +88,45 @@ while IFS='|' read -r source name expected reads; do
     fi
 done <<<"$cases"
 
+metainfo=$data/org.vantorel.Vantorel.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.out" 2>&1 || {
+    cat "$work/appstream.out" >&2
+    fail "appstreamcli rejects data/org.vantorel.Vantorel.metainfo.xml"
+}
+grep -qF '<launchable type="desktop-id">vantorel.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream metadata does not launch vantorel.desktop"
+described=$(sed -n 's|^ *<mediatype>\(.*\)</mediatype>|\1|p' "$metainfo" | sort)
+[ "$described" = "$(sort <<<"$offered")" ] ||
+    fail "the AppStream metadata provides other types than the launcher offers: $(echo $described)"
+
+manual=$data/vantorel.1
+# groff warns on standard error (with -ww every warning) and still exits 0.
+if ! LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$manual" 2>"$work/groff.err" || [ -s "$work/groff.err" ]; then
+    cat "$work/groff.err" >&2
+    fail "groff does not format data/vantorel.1 cleanly"
+fi
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES; do
+    grep -qxE "\.SH \"?$section\"?" "$manual" || fail "the manual page has no section $section"
+done
+options=$(grep -oE '^ *"  --[a-z-]+' "$root/src/app/command_line.cpp" | sed 's/^ *"  //')
+[ -n "$options" ] || fail "no option found in the usage text of src/app/command_line.cpp"
+for option in $options; do
+    grep -qF "${option//-/\\-}" "$manual" || fail "the manual page does not describe $option"
+done
+
+if [ -n "$build" ]; then
+    cmake --install "$build" --prefix "$work/prefix" >"$work/install.out" 2>&1 || {
+        cat "$work/install.out" >&2
+        fail "the install step failed"
+    }
+    for installed in share/applications/vantorel.desktop share/man/man1/vantorel.1 \
+        share/metainfo/org.vantorel.Vantorel.metainfo.xml share/mime/packages/vantorel.xml; do
+        [ -f "$work/prefix/$installed" ] || fail "the install step does not put $installed"
+    done
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "desktop integration: launcher valid, every offered type declared, every case typed as expected"
+echo "desktop integration: launcher, metadata and manual page valid, every offered type declared, every case typed as expected"

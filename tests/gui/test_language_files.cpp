@@ -39,6 +39,7 @@ TTexts MainWindowTexts()
     texts[10044] = fm.SaveDialogTitle;
     texts[10063] = fm.CannotSaveText;
     texts[10066] = fm.AllFilesText;
+    texts[10630] = fm.AllSupportedText;
     texts[10211] = fm.PlaceholderText;
     texts[10421] = fm.AutoProfileText;
     for (const TParsedTransactionView::TTitleKey &t : TParsedTransactionView::TitleKeys())

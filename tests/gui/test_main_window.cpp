@@ -343,7 +343,8 @@ TEST_F(MainWindowTest, SettingsGeometryAndRulesSurviveClosingAndReopening)
         auto *editor = Find<QTableWidget>("PayeeMapping");
         editor->setItem(0, 0, new QTableWidgetItem(QStringLiteral("AMZN*")));
         editor->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Amazon")));
-        w.resize(900, 640);
+        // Inside the offscreen screen: a larger place would be fitted into it.
+        w.resize(700, 500);
         w.move(30, 20);
         Settle();
         CloseWindow();
@@ -357,7 +358,7 @@ TEST_F(MainWindowTest, SettingsGeometryAndRulesSurviveClosingAndReopening)
     ASSERT_GE(editor->rowCount(), 1);
     EXPECT_EQ(editor->item(0, 0)->text(), QStringLiteral("AMZN*"));
     EXPECT_EQ(editor->item(0, 1)->text(), QStringLiteral("Amazon"));
-    EXPECT_EQ(w.size(), QSize(900, 640));
+    EXPECT_EQ(w.size(), QSize(700, 500));
     EXPECT_EQ(w.pos(), QPoint(30, 20));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -43,6 +44,29 @@ TEST_F(FoldersTest, ProgramFolderHoldsTheRunningExecutableWithoutAnApplicationOb
     const QString program = Folders::Program();
     ASSERT_FALSE(program.isEmpty());
     EXPECT_TRUE(QFileInfo(program + "/platform_test_Folders").isExecutable()) << program.toStdString();
+}
+
+TEST_F(FoldersTest, NearestExistingFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Documents/bank"));
+    QFile file(dir.path() + "/Documents/bank/in.qif");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        QString path;
+        QString folder;
+    } cases[] = {
+        {dir.path() + "/Documents", dir.path() + "/Documents"},
+        {dir.path() + "/Documents/bank/", dir.path() + "/Documents/bank"},
+        {dir.path() + "/Downloads", dir.path()},
+        {dir.path() + "/Documents/gone/deeper", dir.path() + "/Documents"},
+        // A file is no folder to start a dialog in.
+        {dir.path() + "/Documents/bank/in.qif", dir.path() + "/Documents/bank"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Folders::NearestExisting(c.path), c.folder) << c.path.toStdString();
 }
 
 TEST_F(FoldersTest, TrailingSeparator)

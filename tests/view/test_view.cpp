@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <vector>
 
 using namespace DateTimeUtil;
 
@@ -151,7 +153,7 @@ TEST_F(ViewTest, CellTextsInTheViewPatterns)
     EXPECT_EQ(row.at(vcAccountType), "Bank");
     EXPECT_EQ(row.at(vcAccountNum), "555-777");
     EXPECT_EQ(row.at(vcBalance), "-9,876.55");
-    EXPECT_EQ(row.at(vcSplit1), "0.00");
+    EXPECT_EQ(row.at(vcSplit1), "");
     EXPECT_EQ(row.at(vcSplitCategory1), "");
 
     TParsedTransaction debit;
@@ -192,6 +194,54 @@ TEST_F(ViewTest, SplitColumns)
     EXPECT_EQ(row.at(vcSplit3), "0.00");
     EXPECT_EQ(row.at(vcSplitCategory3), "");
     EXPECT_EQ(row.at(vcSplitCategory6), "");
+}
+
+// Split columns belong to transactions with split parts: a plain row, whatever
+// its amount, leaves every one of them empty in either pattern set.
+TEST_F(ViewTest, SplitColumnsAreEmptyOnRowsWithoutParts)
+{
+    struct Case
+    {
+        const char *name;
+        double amount;
+        int parts;
+    };
+    const Case cases[] = {
+        {"plain debit", -60, 0},
+        {"plain zero", 0, 0},
+        {"plain credit", 250, 0},
+        {"one part", -60, 1},
+        {"six parts", -60, 6},
+    };
+    for (const Case &c : cases) {
+        TParsedTransaction parent;
+        parent.SetAmount(c.amount);
+        std::vector<std::unique_ptr<TParsedTransaction>> parts;
+        for (int i = 0; i < c.parts; ++i) {
+            parts.push_back(std::make_unique<TParsedTransaction>());
+            parts.back()->SetSplitAmount(-10 - i);
+            parts.back()->SetRawCategory(QStringLiteral("Cat%1").arg(i));
+            parent.AddSplitTransaction(parts.back().get());
+        }
+        for (bool output : {false, true}) {
+            const QStringList row = TParsedTransactionView::Row(&parent, output);
+            ASSERT_EQ(row.size(), vcColumnCount) << c.name;
+            for (int i = 0; i < 6; ++i) {
+                const QString amount = row.at(vcSplit1 + 2 * i);
+                const QString category = row.at(vcSplitCategory1 + 2 * i);
+                if (c.parts == 0) {
+                    EXPECT_EQ(amount, "") << c.name << " part " << i << " output " << output;
+                    EXPECT_EQ(TParsedTransactionView::Cell(&parent, vcSplit1 + 2 * i, output), "") << c.name;
+                } else if (i < c.parts) {
+                    EXPECT_EQ(amount, QStringLiteral("-%1.00").arg(10 + i)) << c.name << " part " << i;
+                    EXPECT_EQ(category, QStringLiteral("Cat%1").arg(i)) << c.name << " part " << i;
+                }
+                if (i >= c.parts) {
+                    EXPECT_EQ(category, "") << c.name << " part " << i;
+                }
+            }
+        }
+    }
 }
 
 // A single cell is the same text as that column of the full row, whichever

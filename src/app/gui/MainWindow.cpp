@@ -5,8 +5,11 @@
 #include "i18n/Plural.h"
 
 #include "app/gui/CurrencyBox.h"
+#include "app/gui/FileDialogs.h"
 #include "app/gui/FirstNotice.h"
+#include "app/gui/Keyboard.h"
 #include "app/gui/TransactionModel.h"
+#include "app/gui/WindowPlacement.h"
 #include "app/settings/settings_helper.h"
 #include "app/view/ParsedTransactionView.h"
 #include "formats/csv/CsvProfile.h"
@@ -324,6 +327,7 @@ TMainWindow::TMainWindow(QWidget *parent) : QMainWindow(parent), FForm(*this)
     BuildMenus();
     ApplyTexts();
     ConnectControls();
+    LetTabLeaveViews(this);
     // The help pane follows the mouse also while another window has the focus
     // (a file manager the user drags from, a dialog of another program).
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -361,7 +365,14 @@ void TMainWindow::BuildWidgets()
     body->addWidget(BuildPages(), 1);
     body->addWidget(BuildOutputPanel());
     layout->addLayout(body, 1);
-    setCentralWidget(central);
+    // The panels need their width to show every text; on a screen narrower
+    // than that (a large scale factor) the window scrolls them instead of
+    // growing past the screen.
+    auto *client = Named(new QScrollArea, "sbClient");
+    client->setWidget(central);
+    client->setWidgetResizable(true);
+    client->setFrameShape(QFrame::NoFrame);
+    setCentralWidget(client);
 
     FStatusText = Named(PlainLabel(), "laStatus");
     FStatusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -706,7 +717,7 @@ QWidget *TMainWindow::BuildOutputPanel()
     laHelpHint->setWordWrap(true);
     laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     laHelpHint->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5);
-    btHint = Named(new QPushButton(Text(WindowText::HelpMenu)), "btHint");
+    btHint = Named(new QPushButton(WithoutMnemonic(Text(WindowText::HelpMenu))), "btHint");
     btHint->hide();
     auto *hintLayout = new QVBoxLayout(hint);
     hintLayout->addWidget(laHelpHint, 1);
@@ -991,11 +1002,18 @@ void TMainWindow::RestoreGeometry()
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         // The classic size, unless the panels need more to show every text or
         // the screen has room for a grid that shows more than a few columns.
+        // The scrolling client hints at less than its panels need: ask them.
+        const QWidget *client = findChild<QWidget *>(QStringLiteral("paClient"));
+        const QSize panels = client ? client->sizeHint() + QSize(0, menuBar()->sizeHint().height() +
+                                                                      statusBar()->sizeHint().height())
+                                    : sizeHint();
         const QSize size =
-            stored ? wanted.size() : QSize(756, 475).expandedTo(sizeHint()).expandedTo(area.size() * 2 / 3);
+            stored ? wanted.size() : QSize(756, 475).expandedTo(panels).expandedTo(area.size() * 2 / 3);
         FFirstPlacement = !stored;
         wanted = QRect(QPoint(0, 0), size.boundedTo(area.size()));
         wanted.moveCenter(area.center());
+    } else {
+        wanted = FitIntoArea(wanted, screen->availableGeometry());
     }
     resize(wanted.size());
     move(wanted.topLeft());
@@ -1087,7 +1105,7 @@ void TMainWindow::ApplyTexts()
     CaptionOf(ckPayeeMemoDuplicate)->setText(Text(PayeeMemoDuplicate));
     CaptionOf(ckDeterministicReference)->setText(Text(DeterministicReference));
     ckOpenAfterSave->setText(Text(OpenAfterSave));
-    btHint->setText(Text(HelpMenu));
+    btHint->setText(WithoutMnemonic(Text(HelpMenu)));
     FReportButton->setText(Text(ReportButton));
     FOpenFolderButton->setText(Text(OpenFolder));
     menu("miFile", FileMenu);
@@ -1164,13 +1182,11 @@ QStringList TMainWindow::ExecuteOpenDialog(const TFileDialogState &dialog)
 {
     if (OpenDialogAnswer)
         return OpenDialogAnswer(dialog);
-    QFileDialog box(this, dialog.Title, dialog.InitialDir);
+    QFileDialog box(this);
     box.setObjectName(QStringLiteral("OpenDialog1"));
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    box.setNameFilters(QtFilters(dialog.Filter));
-    if (!dialog.FileName.isEmpty())
-        box.selectFile(dialog.FileName);
+    PrepareFileDialog(box, dialog, QtFilters(dialog.Filter));
     if (box.exec() != QDialog::Accepted)
         return QStringList();
     return box.selectedFiles();
@@ -1182,15 +1198,13 @@ QString TMainWindow::ExecuteSaveDialog(const TFileDialogState &dialog)
     if (SaveDialogAnswer) {
         chosen = SaveDialogAnswer(dialog);
     } else {
-        QFileDialog box(this, dialog.Title, dialog.InitialDir);
+        QFileDialog box(this);
         box.setObjectName(QStringLiteral("SaveDialog1"));
         box.setAcceptMode(QFileDialog::AcceptSave);
         box.setFileMode(QFileDialog::AnyFile);
-        box.setNameFilters(QtFilters(dialog.Filter));
         // The dialog asks before replacing the file that will really be written.
         box.setDefaultSuffix(QStringLiteral("ofx"));
-        if (!dialog.FileName.isEmpty())
-            box.selectFile(dialog.FileName);
+        PrepareFileDialog(box, dialog, QtFilters(dialog.Filter));
         if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
             return QString();
         chosen = box.selectedFiles().constFirst();

@@ -527,6 +527,10 @@ QString TParsedTransactionView::ColumnValue(const TParsedTransaction *T, int N)
     case vcSplit4:
     case vcSplit5:
     case vcSplit6:
+        // A row without split parts has no split amounts; "0.00" there would
+        // read as a part of nothing on every plain transaction.
+        if (T->Split().isEmpty())
+            return QString();
         return Amount(T->GetSplitAmounts((st.columns.at(N) - vcSplit1) / 2));
     case vcSplitCategory1:
     case vcSplitCategory2:
