@@ -166,7 +166,7 @@ TEST_F(ReportTest, CsvRowsNotBookedOrNotReadAreToldAndTheFirstLeftUnchecked)
                                         "bank.csv: rows not yet booked, loaded unchecked: 1 (first on line 3)",
                                         "bank.csv: rows read as no transaction: 1 (first on line 4)",
                                     }));
-    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("3 transactions read from 1 files; 2 things to check"));
+    EXPECT_EQ(fm.LoadReportSummary(), QStringLiteral("3 transactions read from 1 file; 2 things to check"));
     ASSERT_EQ(fm.lvImport.Items.size(), 3u);
     QStringList checked;
     for (const TListRow &row : fm.lvImport.Items)
